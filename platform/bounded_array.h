@@ -1,0 +1,48 @@
+#pragma once
+// A growable array with inclusive bounds, as the runtime layer provides it:
+// sizing gives fresh zeroed records, an index outside the bounds raises
+// error 9 "Subscript out of range".
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/error.h"
+
+namespace vintrel {
+
+template <typename Record>
+class BoundedArray {
+ public:
+  // Size afresh to lower..upper; every record starts zeroed. An upper bound
+  // below the lower raises "Subscript out of range".
+  void ReDim(std::int32_t lower, std::int32_t upper) {
+    if (upper < lower) {
+      throw Error(kErrSubscriptOutOfRange, "Subscript out of range");
+    }
+    records_.assign(static_cast<std::size_t>(upper - lower) + 1U, Record{});
+    lower_ = lower;
+  }
+
+  Record& operator()(std::int32_t index) { return records_[Offset(index)]; }
+  const Record& operator()(std::int32_t index) const { return records_[Offset(index)]; }
+
+  [[nodiscard]] bool IsSized() const noexcept { return !records_.empty(); }
+  [[nodiscard]] std::int32_t LBound() const noexcept { return lower_; }
+  [[nodiscard]] std::int32_t UBound() const noexcept {
+    return lower_ + static_cast<std::int32_t>(records_.size()) - 1;
+  }
+
+ private:
+  [[nodiscard]] std::size_t Offset(std::int32_t index) const {
+    const auto offset = static_cast<std::int64_t>(index) - lower_;
+    if (offset < 0 || offset >= static_cast<std::int64_t>(records_.size())) {
+      throw Error(kErrSubscriptOutOfRange, "Subscript out of range");
+    }
+    return static_cast<std::size_t>(offset);
+  }
+
+  std::vector<Record> records_;
+  std::int32_t lower_ = 0;
+};
+
+}  // namespace vintrel

@@ -1,0 +1,119 @@
+#include "platform/conversions.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+#include "platform/error.h"
+
+namespace vintrel {
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+std::int16_t ToInt16OrOverflow(double value) {
+  const double rounded = RoundHalfEven(value);
+  if (!(rounded >= std::numeric_limits<std::int16_t>::min() &&
+        rounded <= std::numeric_limits<std::int16_t>::max())) {
+    throw Error(kErrOverflow, "Overflow");
+  }
+  return static_cast<std::int16_t>(rounded);
+}
+
+}  // namespace
+
+std::optional<double> ParseNumber(std::string_view text) {
+  while (!text.empty() && IsBlank(text.front())) {
+    text.remove_prefix(1);
+  }
+  while (!text.empty() && IsBlank(text.back())) {
+    text.remove_suffix(1);
+  }
+  bool negative = false;
+  if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
+    negative = text.front() == '-';
+    text.remove_prefix(1);
+  }
+  // Check the shape ourselves: digits, an optional fraction, an optional
+  // exponent, and at least one digit in the mantissa.
+  std::size_t at = 0;
+  std::size_t mantissaDigits = 0;
+  while (at < text.size() && IsDigit(text[at])) {
+    ++at;
+    ++mantissaDigits;
+  }
+  if (at < text.size() && text[at] == '.') {
+    ++at;
+    while (at < text.size() && IsDigit(text[at])) {
+      ++at;
+      ++mantissaDigits;
+    }
+  }
+  if (mantissaDigits == 0) {
+    return std::nullopt;
+  }
+  if (at < text.size() && (text[at] == 'e' || text[at] == 'E')) {
+    ++at;
+    if (at < text.size() && (text[at] == '+' || text[at] == '-')) {
+      ++at;
+    }
+    std::size_t exponentDigits = 0;
+    while (at < text.size() && IsDigit(text[at])) {
+      ++at;
+      ++exponentDigits;
+    }
+    if (exponentDigits == 0) {
+      return std::nullopt;
+    }
+  }
+  if (at != text.size()) {
+    return std::nullopt;
+  }
+  double value = 0.0;
+  const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (result.ec == std::errc::result_out_of_range) {
+    // Too large or too small for a double: the sign and magnitude still tell.
+    const bool tiny = text.find_first_of("eE") != std::string_view::npos &&
+                      text[text.find_first_of("eE") + 1] == '-';
+    value = tiny ? 0.0 : std::numeric_limits<double>::infinity();
+  } else if (result.ec != std::errc{} || result.ptr != text.data() + text.size()) {
+    return std::nullopt;
+  }
+  return negative ? -value : value;
+}
+
+double RoundHalfEven(double value) {
+  // nearbyint rounds in the current mode, which is round-to-nearest-even
+  // unless someone changed it; do it by hand so nothing can.
+  const double floor = std::floor(value);
+  const double fraction = value - floor;
+  if (fraction < 0.5) {
+    return floor;
+  }
+  if (fraction > 0.5) {
+    return floor + 1.0;
+  }
+  return std::fmod(floor, 2.0) == 0.0 ? floor : floor + 1.0;
+}
+
+std::int16_t CIntFromText(std::string_view text) {
+  const auto number = ParseNumber(text);
+  if (!number) {
+    throw Error(kErrTypeMismatch, "Type mismatch");
+  }
+  return ToInt16OrOverflow(*number);
+}
+
+std::int16_t CIntFromSingle(float value) { return ToInt16OrOverflow(static_cast<double>(value)); }
+
+float Int(float value) { return std::floor(value); }
+
+std::string CStr(std::int32_t value) { return std::to_string(value); }
+
+std::uint32_t RGB(std::int32_t red, std::int32_t green, std::int32_t blue) {
+  return static_cast<std::uint32_t>(red) + 256U * static_cast<std::uint32_t>(green) +
+         65536U * static_cast<std::uint32_t>(blue);
+}
+
+}  // namespace vintrel
