@@ -16,7 +16,7 @@ std::int16_t ToInt16OrOverflow(double value) {
   const double rounded = RoundHalfEven(value);
   if (!(rounded >= std::numeric_limits<std::int16_t>::min() &&
         rounded <= std::numeric_limits<std::int16_t>::max())) {
-    throw Error(kErrOverflow, "Overflow");
+    RaiseOverflow();
   }
   return static_cast<std::int16_t>(rounded);
 }
@@ -84,17 +84,15 @@ std::optional<double> ParseNumber(std::string_view text) {
 }
 
 double RoundHalfEven(double value) {
-  // nearbyint rounds in the current mode, which is round-to-nearest-even
-  // unless someone changed it; do it by hand so nothing can.
-  const double floor = std::floor(value);
-  const double fraction = value - floor;
+  const double below = std::floor(value);
+  const double fraction = value - below;
   if (fraction < 0.5) {
-    return floor;
+    return below;
   }
   if (fraction > 0.5) {
-    return floor + 1.0;
+    return below + 1.0;
   }
-  return std::fmod(floor, 2.0) == 0.0 ? floor : floor + 1.0;
+  return std::floor(below / 2.0) * 2.0 == below ? below : below + 1.0;
 }
 
 std::int16_t CIntFromText(std::string_view text) {
@@ -105,15 +103,8 @@ std::int16_t CIntFromText(std::string_view text) {
   return ToInt16OrOverflow(*number);
 }
 
-std::int16_t CIntFromSingle(float value) { return ToInt16OrOverflow(static_cast<double>(value)); }
-
-float Int(float value) { return std::floor(value); }
+void RaiseOverflow() { throw Error(kErrOverflow, "Overflow"); }
 
 std::string CStr(std::int32_t value) { return std::to_string(value); }
-
-std::uint32_t RGB(std::int32_t red, std::int32_t green, std::int32_t blue) {
-  return static_cast<std::uint32_t>(red) + 256U * static_cast<std::uint32_t>(green) +
-         65536U * static_cast<std::uint32_t>(blue);
-}
 
 }  // namespace vintrel

@@ -1,1 +1,26 @@
-// placeholder
+#include "startup/program.h"
+
+#include "platform/conversions.h"
+#include "platform/error.h"
+#include "startup/module1.h"
+
+namespace vintrel {
+
+ProjectDescription VintrelProject() { return ProjectDescription{"SCRNSAVE:Vintrel"}; }
+
+int RunVintrel(Runtime& runtime) {
+  try {
+    Module1 module(runtime);
+    module.Main();
+    runtime.RunWhileFormsLoaded();
+    return 0;
+  } catch (const ProcessEnd& end) {
+    return end.exitCode;
+  } catch (const Error& error) {
+    // No procedure handled it: the layer's own message, then the end.
+    runtime.MsgBox("Run-time error '" + CStr(error.Number()) + "': " + error.Description());
+    return 1;
+  }
+}
+
+}  // namespace vintrel
