@@ -1,0 +1,273 @@
+#include "platform/linux/gtk/key_file_settings.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/error.h"
+#include "settings_sandbox.h"
+
+namespace vintrel::linux_backend {
+namespace {
+
+using testing::ReadBytes;
+using testing::SettingsSandbox;
+using testing::WriteBytes;
+
+constexpr std::string_view kApp = "vintrel";
+constexpr std::string_view kSection = "Settings";
+constexpr std::string_view kKey = "Number of Snowflakes";
+
+class KeyFileSettingsTest : public ::testing::Test {
+ protected:
+  [[nodiscard]] static std::filesystem::path File() { return KeyFileSettings::FileFor(kApp); }
+  [[nodiscard]] std::string Stored() const { return KeyFileSettings{}.Get(kApp, kSection, kKey, "100"); }
+
+  SettingsSandbox sandbox_;
+};
+
+TEST_F(KeyFileSettingsTest, ValuesComeBackExactlyAsSaved) {
+  const std::vector<std::string> values = {
+      "200",
+      "  blanks at both ends  ",
+      " ",
+      "\t tab first, tab last\t",
+      "",
+      "letters and 12 digits",
+      "-5",
+      "Schneeflöckchen ❄ 雪",
+      "back\\slash and a trailing one\\",
+      "\\s\\n\\t escapes written by hand",
+      "line one\nline two\n",
+      "\r\n",
+      "# not a comment",
+      "; not a comment either",
+      "a=b=c",
+      "[Settings]",
+  };
+  for (const std::string& value : values) {
+    SCOPED_TRACE("value: \"" + value + "\"");
+    KeyFileSettings{}.Save(kApp, kSection, kKey, value);
+    EXPECT_EQ(Stored(), value);
+    // Still exact after the file was loaded and written again around it.
+    KeyFileSettings{}.Save(kApp, kSection, "Other", "x");
+    EXPECT_EQ(Stored(), value);
+  }
+}
+
+TEST_F(KeyFileSettingsTest, DefaultComesBackWhenNothingIsStored) {
+  EXPECT_EQ(Stored(), "100") << "no file at all";
+  EXPECT_FALSE(std::filesystem::exists(sandbox_.ConfigHome())) << "reading must not create anything";
+
+  KeyFileSettings{}.Save(kApp, "Another section", kKey, "7");
+  KeyFileSettings{}.Save(kApp, kSection, "Another key", "8");
+  KeyFileSettings{}.Save("another-app", kSection, kKey, "9");
+  EXPECT_EQ(Stored(), "100") << "only other sections, keys and applications are stored";
+  EXPECT_EQ(KeyFileSettings{}.Get(kApp, kSection, kKey, ""), "");
+}
+
+TEST_F(KeyFileSettingsTest, SavingKeepsEveryOtherGroupKeyAndComment) {
+  WriteBytes(File(),
+             "# written by hand\n"
+             "[Settings]\n"
+             "# about the count\n"
+             "Number of Snowflakes=50\n"
+             "Speed=fast\n"
+             "Name[de]=Schnee\n"
+             "\n"
+             "[Window]\n"
+             "Left=10\n");
+  KeyFileSettings{}.Save(kApp, kSection, kKey, "75");
+
+  EXPECT_EQ(Stored(), "75");
+  const std::string text = ReadBytes(File());
+  for (const char* kept : {"# written by hand\n", "# about the count\n", "Speed=fast\n", "Name[de]=Schnee\n",
+                           "[Window]\n", "Left=10\n"}) {
+    EXPECT_NE(text.find(kept), std::string::npos) << "lost: " << kept << "\nfile:\n" << text;
+  }
+  EXPECT_EQ(text.find("=50"), std::string::npos) << text;
+}
+
+TEST_F(KeyFileSettingsTest, MalformedFileReadsAsNothingStoredAndIsKeptAside) {
+  const std::vector<std::string> malformed = {
+      "this is not a key file\n",
+      "Number of Snowflakes=300\n[Settings]\n",  // a key before any group
+      "[Settings\nNumber of Snowflakes=300\n",   // an unclosed group
+      "[Settings]\nNumber of Snowflakes=300\na line without its sign\n",
+  };
+  for (const std::string& contents : malformed) {
+    SCOPED_TRACE("file: " + contents);
+    SettingsSandbox sandbox;  // no .bad file from the case before
+    WriteBytes(File(), contents);
+    EXPECT_EQ(Stored(), "100");
+
+    KeyFileSettings{}.Save(kApp, kSection, kKey, "42");
+    EXPECT_EQ(Stored(), "42");
+    EXPECT_EQ(ReadBytes(File().string() + ".bad"), contents) << "the user's file must survive";
+  }
+}
+
+TEST_F(KeyFileSettingsTest, AValueThatIsNotUtf8ReadsAsTheDefaultAndSavingReplacesOnlyIt) {
+  WriteBytes(File(), "[Settings]\nNumber of Snowflakes=\xff\xfe\nSpeed=fast\n");
+  EXPECT_EQ(Stored(), "100");
+  KeyFileSettings{}.Save(kApp, kSection, kKey, "64");
+  EXPECT_EQ(Stored(), "64");
+  EXPECT_EQ(KeyFileSettings{}.Get(kApp, kSection, "Speed", ""), "fast");
+}
+
+TEST_F(KeyFileSettingsTest, MissingFoldersAreCreated) {
+  ::setenv("XDG_CONFIG_HOME", (sandbox_.Root() / "deep" / "er" / "config").c_str(), 1);
+  KeyFileSettings{}.Save(kApp, kSection, kKey, "12");
+  EXPECT_TRUE(std::filesystem::is_regular_file(sandbox_.Root() / "deep/er/config/vintrel/settings.ini"));
+  EXPECT_EQ(Stored(), "12");
+}
+
+TEST_F(KeyFileSettingsTest, AnExistingFileKeepsItsPermissions) {
+  WriteBytes(File(), "[Settings]\nNumber of Snowflakes=1\n");
+  ASSERT_EQ(::chmod(File().c_str(), 0600), 0);
+  KeyFileSettings{}.Save(kApp, kSection, kKey, "2");
+  struct stat status {};
+  ASSERT_EQ(::stat(File().c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 0777, 0600U);
+}
+
+struct UnwritablePlace {
+  const char* name;
+  // Arranges the sandbox so that the settings file can't be written; returns
+  // false when that can't be arranged for this user.
+  bool (*arrange)(const SettingsSandbox& sandbox);
+};
+
+const UnwritablePlace kUnwritablePlaces[] = {
+    {"config folder is a file",
+     [](const SettingsSandbox& sandbox) {
+       WriteBytes(sandbox.ConfigHome(), "in the way");
+       return true;
+     }},
+    {"settings file is a folder",
+     [](const SettingsSandbox& sandbox) {
+       std::filesystem::create_directories(sandbox.ConfigHome() / "vintrel" / "settings.ini");
+       return true;
+     }},
+    {"config folder on a read-only file system",
+     [](const SettingsSandbox&) {
+       ::setenv("XDG_CONFIG_HOME", "/proc/vintrel-no-such-folder", 1);
+       return true;
+     }},
+    {"read-only folder",
+     [](const SettingsSandbox& sandbox) {
+       std::filesystem::create_directories(sandbox.ConfigHome() / "vintrel");
+       std::filesystem::permissions(sandbox.ConfigHome() / "vintrel", std::filesystem::perms::owner_read |
+                                                                         std::filesystem::perms::owner_exec);
+       return ::geteuid() != 0;  // root writes anyway
+     }},
+};
+
+TEST_F(KeyFileSettingsTest, AnUnwritablePlaceRaisesAPathFileAccessErrorNamingTheFile) {
+  for (const UnwritablePlace& place : kUnwritablePlaces) {
+    SCOPED_TRACE(place.name);
+    SettingsSandbox sandbox;
+    if (!place.arrange(sandbox)) {
+      continue;
+    }
+    const std::string file = KeyFileSettings::FileFor(kApp).string();
+    try {
+      KeyFileSettings{}.Save(kApp, kSection, kKey, "5");
+      ADD_FAILURE() << "saved although the place is unwritable";
+    } catch (const Error& error) {
+      EXPECT_EQ(error.Number(), 75);
+      EXPECT_NE(error.Description().find(file), std::string::npos) << error.Description();
+    }
+    EXPECT_EQ(KeyFileSettings{}.Get(kApp, kSection, kKey, "100"), "100");
+  }
+}
+
+TEST_F(KeyFileSettingsTest, AFileThatCannotBeReadIsNotOverwritten) {
+  if (::geteuid() == 0) {
+    GTEST_SKIP() << "root reads every file";
+  }
+  WriteBytes(File(), "[Settings]\nNumber of Snowflakes=33\n");
+  ASSERT_EQ(::chmod(File().c_str(), 0200), 0);
+  EXPECT_THROW(KeyFileSettings{}.Save(kApp, kSection, kKey, "5"), Error);
+  ASSERT_EQ(::chmod(File().c_str(), 0600), 0);
+  EXPECT_EQ(Stored(), "33");
+}
+
+TEST_F(KeyFileSettingsTest, TheConfigFolderFollowsTheEnvironment) {
+  const std::filesystem::path home = sandbox_.Root() / "home";
+  const struct {
+    const char* xdgConfigHome;  // nullptr: unset
+    std::filesystem::path expected;
+  } cases[] = {
+      {"/somewhere/cfg", "/somewhere/cfg/vintrel/settings.ini"},
+      {"", home / ".config/vintrel/settings.ini"},
+      {nullptr, home / ".config/vintrel/settings.ini"},
+      {"relative/cfg", home / ".config/vintrel/settings.ini"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.xdgConfigHome != nullptr ? c.xdgConfigHome : "(unset)");
+    if (c.xdgConfigHome != nullptr) {
+      ::setenv("XDG_CONFIG_HOME", c.xdgConfigHome, 1);
+    } else {
+      ::unsetenv("XDG_CONFIG_HOME");
+    }
+    EXPECT_EQ(KeyFileSettings::FileFor(kApp), c.expected);
+  }
+  ::unsetenv("XDG_CONFIG_HOME");
+  for (const char* unusableHome : {"", "relative/home"}) {
+    ::setenv("HOME", unusableHome, 1);
+    EXPECT_TRUE(KeyFileSettings::FileFor(kApp).is_absolute())
+        << "HOME=\"" << unusableHome << "\" falls back to the account's home folder";
+  }
+}
+
+TEST_F(KeyFileSettingsTest, ApplicationNamesThatWouldLeaveTheConfigFolderAreRefused) {
+  for (const std::string_view application :
+       {std::string_view(""), std::string_view("."), std::string_view(".."), std::string_view("a/b"),
+        std::string_view("../escape"), std::string_view("/etc"), std::string_view("nul\0byte", 8)}) {
+    SCOPED_TRACE(std::string(application));
+    try {
+      KeyFileSettings{}.Save(application, kSection, kKey, "1");
+      ADD_FAILURE() << "accepted";
+    } catch (const Error& error) {
+      EXPECT_EQ(error.Number(), 5);
+    }
+    EXPECT_THROW(static_cast<void>(KeyFileSettings{}.Get(application, kSection, kKey, "100")), Error);
+  }
+  EXPECT_FALSE(std::filesystem::exists(sandbox_.Root() / "escape"));
+  EXPECT_FALSE(std::filesystem::exists(sandbox_.ConfigHome()));
+}
+
+TEST_F(KeyFileSettingsTest, WhatTheFileCannotHoldIsRefusedInsteadOfLost) {
+  const struct {
+    std::string_view section;
+    std::string_view key;
+    std::string_view value;
+  } cases[] = {
+      {"Sett]ings", kKey, "1"},
+      {"", kKey, "1"},
+      {"Two\nlines", kKey, "1"},
+      {kSection, "a=b", "1"},
+      {kSection, "#hidden", "1"},
+      {kSection, " padded ", "1"},
+      {kSection, "", "1"},
+      {kSection, kKey, "\xff not UTF-8"},
+      {kSection, kKey, std::string_view("cut\0here", 8)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.section) + " / " + std::string(c.key));
+    try {
+      KeyFileSettings{}.Save(kApp, c.section, c.key, c.value);
+      ADD_FAILURE() << "accepted";
+    } catch (const Error& error) {
+      EXPECT_EQ(error.Number(), 5);
+    }
+    EXPECT_EQ(KeyFileSettings{}.Get(kApp, c.section, c.key, "default"), "default");
+  }
+}
+
+}  // namespace
+}  // namespace vintrel::linux_backend
