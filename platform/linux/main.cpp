@@ -1,0 +1,25 @@
+// The Linux program: the forms-and-runtime layer on SDL and GTK, running
+// the saver's start-up.
+
+#include <cstdio>
+#include <exception>
+
+#define SDL_MAIN_HANDLED
+#include <SDL.h>
+
+#include "platform/linux/executable_location.h"
+#include "platform/linux/linux_runtime.h"
+#include "startup/program.h"
+
+int main(int argc, char** argv) {
+  SDL_SetMainReady();
+  try {
+    vintrel::linux_backend::LinuxRuntime runtime(vintrel::VintrelProject(),
+                                                 vintrel::linux_backend::LocationOfThisProgram(argv[0]),
+                                                 vintrel::linux_backend::CommandLineFrom(argc, argv));
+    return vintrel::RunVintrel(runtime);
+  } catch (const std::exception& failure) {
+    std::fprintf(stderr, "vintrel: %s\n", failure.what());
+    return 1;
+  }
+}

@@ -1,0 +1,45 @@
+#include "platform/linux/message_box.h"
+
+#include <array>
+#include <cstdio>
+
+#include <SDL.h>
+
+namespace vintrel::linux_backend {
+
+std::string OneLine(std::string_view prompt) {
+  std::string line;
+  line.reserve(prompt.size());
+  for (std::size_t index = 0; index < prompt.size(); ++index) {
+    const char character = prompt[index];
+    if (character == '\r' && index + 1 < prompt.size() && prompt[index + 1] == '\n') {
+      continue;  // a CR LF pair is one break
+    }
+    line += (character == '\n' || character == '\r') ? ' ' : character;
+  }
+  return line;
+}
+
+void ShowMessageBox(std::string_view title, std::string_view prompt, SDL_Window* parent) {
+  const std::string line = OneLine(prompt);
+  std::fprintf(stderr, "%s\n", line.c_str());
+  std::fflush(stderr);
+
+  const std::string titleText(title);
+  const std::string promptText(prompt);
+  const std::array<SDL_MessageBoxButtonData, 1> buttons{
+      {{SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, "OK"}}};
+  const SDL_MessageBoxData box{0,  // no icon
+                               parent,
+                               titleText.c_str(),
+                               promptText.c_str(),
+                               static_cast<int>(buttons.size()),
+                               buttons.data(),
+                               nullptr};
+  int pressed = 0;
+  if (SDL_ShowMessageBox(&box, &pressed) != 0) {
+    std::fprintf(stderr, "(the message box could not be shown: %s)\n", SDL_GetError());
+  }
+}
+
+}  // namespace vintrel::linux_backend

@@ -1,0 +1,19 @@
+#pragma once
+// The runtime's modal message box: the prompt, one OK button, no icon.
+
+#include <string>
+#include <string_view>
+
+struct SDL_Window;
+
+namespace vintrel::linux_backend {
+
+// The prompt as one line: each line break becomes a blank.
+std::string OneLine(std::string_view prompt);
+
+// Writes the prompt as one line to standard error, then shows the box over
+// `parent` (null: no parent) and returns once it is dismissed. Where no box
+// can be shown (no display) the line on standard error is all there is.
+void ShowMessageBox(std::string_view title, std::string_view prompt, SDL_Window* parent);
+
+}  // namespace vintrel::linux_backend

@@ -1,0 +1,35 @@
+#pragma once
+// Shows the composed 640 x 480 frames in the saver window: scaled to fit
+// with the aspect kept, black bars, nearest-pixel scaling, paced to the
+// display's refresh.
+
+#include <memory>
+
+#include "platform/linux/frame_pacer.h"
+#include "platform/linux/sdl_video.h"
+#include "platform/software_device/frame_presenter.h"
+
+namespace vintrel::linux_backend {
+
+class SdlFramePresenter final : public software_device::FramePresenter {
+ public:
+  // Throws vintrel::Error (D3DERR_NOTAVAILABLE) when the window cannot be
+  // drawn into.
+  explicit SdlFramePresenter(std::shared_ptr<SdlWindow> window);
+  ~SdlFramePresenter() override;
+  SdlFramePresenter(const SdlFramePresenter&) = delete;
+  SdlFramePresenter& operator=(const SdlFramePresenter&) = delete;
+
+  // A frame that cannot be shown throws D3DERR_DEVICELOST: the display has
+  // gone away for now, and the next frame tries again.
+  void PresentFrame(const software_device::Frame& frame) override;
+  void SetCursorVisible(bool visible) override;
+
+ private:
+  std::shared_ptr<SdlWindow> window_;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* texture_ = nullptr;
+  FramePacer pacer_;
+};
+
+}  // namespace vintrel::linux_backend

@@ -1,0 +1,46 @@
+#pragma once
+// SDL's video subsystem, started on first use and stopped when the last
+// window, renderer and runtime holding it let go.
+
+#include <memory>
+
+#include <SDL.h>
+
+namespace vintrel::linux_backend {
+
+class SdlVideo {
+ public:
+  // Throws vintrel::Error when there is no display to open.
+  static std::shared_ptr<SdlVideo> Start();
+
+  SdlVideo(const SdlVideo&) = delete;
+  SdlVideo& operator=(const SdlVideo&) = delete;
+  ~SdlVideo();
+
+ private:
+  SdlVideo() = default;
+};
+
+// One SDL window; shared by the form that owns it and the presenter that
+// draws into it, so neither can outlive the other's window.
+class SdlWindow {
+ public:
+  // Hidden and borderless, covering the desktop it opens on.
+  static std::shared_ptr<SdlWindow> CreateSaverWindow(std::shared_ptr<SdlVideo> video);
+
+  SdlWindow(const SdlWindow&) = delete;
+  SdlWindow& operator=(const SdlWindow&) = delete;
+  ~SdlWindow();
+
+  [[nodiscard]] SDL_Window* Get() const noexcept { return window_; }
+  [[nodiscard]] std::uint32_t Id() const noexcept { return SDL_GetWindowID(window_); }
+  [[nodiscard]] bool IsShown() const noexcept { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_SHOWN) != 0; }
+
+ private:
+  SdlWindow(std::shared_ptr<SdlVideo> video, SDL_Window* window) : video_(std::move(video)), window_(window) {}
+
+  std::shared_ptr<SdlVideo> video_;
+  SDL_Window* window_;
+};
+
+}  // namespace vintrel::linux_backend
