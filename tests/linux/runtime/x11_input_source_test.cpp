@@ -1,0 +1,148 @@
+// The X display's keyboard and pointer, driven for real with xdotool on a
+// private Xvfb server.
+
+#include "platform/linux/x11_input_source.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include "platform/error.h"
+
+namespace vintrel::linux_backend {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr std::uint8_t kKeyA = 0x1E;
+constexpr std::uint8_t kKeyLeftShift = 0x2A;
+
+void Xdotool(const std::string& arguments) {
+  const std::string command = "xdotool " + arguments;
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+}
+
+// The server may take a moment to pass on what xdotool sent: read until the
+// reading shows it, within a deadline.
+template <typename Read, typename Shows>
+auto ReadUntil(Read&& read, Shows&& shows) {
+  const auto deadline = std::chrono::steady_clock::now() + 5s;
+  auto reading = read();
+  while (!shows(reading) && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(10ms);
+    reading = read();
+  }
+  return reading;
+}
+
+class X11InputSourceTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    Xdotool("mousemove 100 100");
+    source.StartKeyboard();
+    source.StartPointer();
+  }
+
+  X11InputSource source;
+};
+
+TEST_F(X11InputSourceTest, TheServerDeliversTaps) { EXPECT_TRUE(source.SeesTaps()); }
+
+TEST_F(X11InputSourceTest, ATapBetweenTwoReadingsReadsAsDownOnce) {
+  Xdotool("key a");
+  const KeyBytes keys = ReadUntil([&] { return source.ReadKeyboard(); }, [](const KeyBytes& k) { return k[kKeyA] != 0; });
+  EXPECT_NE(keys[kKeyA], 0);
+  EXPECT_EQ(source.ReadKeyboard()[kKeyA], 0) << "the tap is over";
+}
+
+TEST_F(X11InputSourceTest, AHeldKeyReadsAsDownUntilReleased) {
+  Xdotool("keydown shift");
+  ReadUntil([&] { return source.ReadKeyboard(); }, [](const KeyBytes& k) { return k[kKeyLeftShift] != 0; });
+  EXPECT_NE(source.ReadKeyboard()[kKeyLeftShift], 0);
+  EXPECT_NE(source.ReadKeyboard()[kKeyLeftShift], 0);
+  Xdotool("keyup shift");
+  const KeyBytes keys =
+      ReadUntil([&] { return source.ReadKeyboard(); }, [](const KeyBytes& k) { return k[kKeyLeftShift] == 0; });
+  EXPECT_EQ(keys[kKeyLeftShift], 0);
+}
+
+TEST_F(X11InputSourceTest, TapsBeforeTheStartAreForgotten) {
+  Xdotool("key a");
+  std::this_thread::sleep_for(200ms);  // let the server pass it on
+  source.StartKeyboard();
+  EXPECT_EQ(source.ReadKeyboard()[kKeyA], 0);
+}
+
+TEST_F(X11InputSourceTest, MovementIsCountedSinceThePreviousReading) {
+  Xdotool("mousemove 130 90");
+  const PointerReading moved =
+      ReadUntil([&] { return source.ReadPointer(); }, [](const PointerReading& r) { return r.MoveX != 0; });
+  EXPECT_EQ(moved.MoveX, 30);
+  EXPECT_EQ(moved.MoveY, -10);
+  const PointerReading still = source.ReadPointer();
+  EXPECT_EQ(still.MoveX, 0);
+  EXPECT_EQ(still.MoveY, 0);
+}
+
+TEST_F(X11InputSourceTest, MovementBeforeTheStartNeverReadsAsMovement) {
+  Xdotool("mousemove 300 200");
+  std::this_thread::sleep_for(200ms);
+  source.StartPointer();
+  const PointerReading reading = source.ReadPointer();
+  EXPECT_EQ(reading.MoveX, 0);
+  EXPECT_EQ(reading.MoveY, 0);
+}
+
+TEST_F(X11InputSourceTest, ButtonsAndWheelAreNoMovement) {
+  struct ButtonCase {
+    const char* click;
+    int buttonIndex;  // -1: the wheel
+    std::int32_t wheel;
+  };
+  const ButtonCase cases[] = {{"click 1", 0, 0}, {"click 3", 1, 0}, {"click 2", 2, 0},
+                              {"click 4", -1, 120}, {"click 5", -1, -120}};
+  for (const ButtonCase& c : cases) {
+    Xdotool(c.click);
+    const PointerReading reading = ReadUntil([&] { return source.ReadPointer(); }, [&](const PointerReading& r) {
+      return c.buttonIndex >= 0 ? r.Buttons[static_cast<std::size_t>(c.buttonIndex)] : r.Wheel != 0;
+    });
+    EXPECT_EQ(reading.MoveX, 0) << c.click;
+    EXPECT_EQ(reading.MoveY, 0) << c.click;
+    EXPECT_EQ(reading.Wheel, c.wheel) << c.click;
+    for (int index = 0; index < 4; ++index) {
+      EXPECT_EQ(reading.Buttons[static_cast<std::size_t>(index)], index == c.buttonIndex) << c.click;
+    }
+    const PointerReading after = source.ReadPointer();
+    EXPECT_EQ(after.Wheel, 0) << c.click;
+    EXPECT_FALSE(after.Buttons[0] || after.Buttons[1] || after.Buttons[2]) << c.click;
+  }
+}
+
+TEST_F(X11InputSourceTest, AHeldButtonReadsAsDown) {
+  Xdotool("mousedown 1");
+  ReadUntil([&] { return source.ReadPointer(); }, [](const PointerReading& r) { return r.Buttons[0]; });
+  EXPECT_TRUE(source.ReadPointer().Buttons[0]);
+  Xdotool("mouseup 1");
+  EXPECT_FALSE(ReadUntil([&] { return source.ReadPointer(); }, [](const PointerReading& r) { return !r.Buttons[0]; })
+                   .Buttons[0]);
+}
+
+TEST(X11InputSourceWithoutDisplay, FailsWithAClearError) {
+  const char* display = std::getenv("DISPLAY");
+  const std::string saved = display != nullptr ? display : "";
+  setenv("DISPLAY", ":9999", 1);
+  try {
+    X11InputSource source;
+    ADD_FAILURE() << "a source without a display";
+  } catch (const Error& error) {
+    EXPECT_LT(error.Number(), 0);
+    EXPECT_NE(error.Description().find(":9999"), std::string::npos) << error.Description();
+  }
+  setenv("DISPLAY", saved.c_str(), 1);
+}
+
+}  // namespace
+}  // namespace vintrel::linux_backend
