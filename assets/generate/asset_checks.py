@@ -61,6 +61,9 @@ def check_backdrop_lets_flakes_show(folder):
     sky = [p for row in rows[:height * 6 // 10] for p in row]
     sky_mean = sum(map(_luminance, sky)) / len(sky)
     _require(sky_mean <= 70, f'the sky averages luminance {sky_mean:.0f}: too light for white flakes')
+    ground = [p for row in rows[height * 8 // 10:] for p in row]
+    ground_mean = sum(map(_luminance, ground)) / len(ground)
+    _require(ground_mean <= 170, f'the ground averages luminance {ground_mean:.0f}: too light for white flakes')
     pixels = [p for row in rows for p in row]
     light = sum(1 for p in pixels if min(p) >= 230) / len(pixels)
     _require(light <= 0.005, f'{light:.1%} of the picture is near white')

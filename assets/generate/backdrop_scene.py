@@ -136,22 +136,24 @@ def _paint_treeline(canvas, random):
 
 
 def _paint_snowfield(canvas, random):
+    """Returns the field's crest and its shading, a function of (x, y)."""
     field = _sum(_Ridge(random, 392.0, 12.0, 160), _Ridge(random, 0.0, 3.0, 47))
     near = _sum(_Ridge(random, 446.0, 10.0, 130), _Ridge(random, 0.0, 2.0, 41))
+    top_light, deep = (138, 152, 186), (98, 112, 152)
 
-    def snow(x, y, depth, top_light, deep):
+    def snow(x, y):
         # Slopes that fall away to the left face the moon and catch more light.
         slope = field(x + 6.0) - field(x - 6.0)
         light = mix(top_light, deep, 0.25 * (1.0 - smoothstep(0.5 + slope / 6.0)))
-        return mix(light, deep, smoothstep(depth / 70.0))
+        return mix(light, deep, smoothstep((y + 0.5 - field(x + 0.5)) / 70.0))
 
-    canvas.fill_below(field, lambda x, y, d: snow(x, y, d, (156, 170, 200), (112, 126, 164)))
+    canvas.fill_below(field, lambda x, y, depth: snow(x, y))
     # Soft blue shadow under the crest of the near drift.
-    canvas.fill_below(near, lambda x, y, d: mix((104, 118, 158), (138, 152, 186), smoothstep(d / 8.0)))
-    return field
+    canvas.fill_below(near, lambda x, y, d: mix((92, 106, 146), (124, 138, 174), smoothstep(d / 8.0)))
+    return field, snow
 
 
-def _paint_cabin(canvas, ground):
+def _paint_cabin(canvas, ground, snow):
     left, right = 150.0, 236.0
     base = max(ground(left), ground(right)) + 4.0
     wall_top = base - 40.0
@@ -160,9 +162,9 @@ def _paint_cabin(canvas, ground):
     middle = (left + right) / 2
     wx0, wy0, wx1, wy1 = 174.0, base - 28.0, 198.0, base - 12.0  # the window
 
-    chimney = [(206.0, ridge_y + 8), (216.0, ridge_y + 8), (216.0, ridge_y + 26), (206.0, ridge_y + 26)]
+    chimney = [(206.0, ridge_y - 3), (216.0, ridge_y - 3), (216.0, ridge_y + 22), (206.0, ridge_y + 22)]
     canvas.fill_polygon(chimney, (46, 34, 38))
-    canvas.fill_polygon([(204.5, ridge_y + 5), (217.5, ridge_y + 5), (217.5, ridge_y + 9), (204.5, ridge_y + 9)],
+    canvas.fill_polygon([(204.5, ridge_y - 6), (217.5, ridge_y - 6), (217.5, ridge_y - 2), (204.5, ridge_y - 2)],
                         (170, 182, 210))
 
     walls = [(left, wall_top), (right, wall_top), (right, base), (left, base)]
@@ -197,7 +199,13 @@ def _paint_cabin(canvas, ground):
     # A drift banked against the front wall.
     drift = [(left - 16 + k * (right - left + 32) / 24.0,
               base - 3.0 - 3.0 * (1.0 - ((k - 12) / 12.0) ** 2)) for k in range(25)]
-    canvas.fill_polygon(drift + [(right + 16, base + 8), (left - 16, base + 8)], (150, 164, 196))
+    canvas.fill_polygon(drift + [(right + 16, base + 8), (left - 16, base + 8)],
+                        lambda x, y: snow(x, min(y, ground(x + 0.5))))
+
+    # A thin curl of smoke drifting off to the right.
+    for k in range(10):
+        canvas.fill_disc(211.0 + k * k * 0.16 + k * 0.6, ridge_y - 9.0 - k * 5.5, 2.2 + k * 0.45,
+                         (118, 128, 160), opacity=0.2 * (1.0 - k / 10.0))
 
     # Warm light spilling from the window onto the snow in front.
     for y in range(int(base) - 6, min(HEIGHT, int(base) + 60)):
@@ -226,7 +234,7 @@ def backdrop_rows():
     _paint_stars(canvas, random, far_hills)
     _paint_moon(canvas)
     _paint_treeline(canvas, random)
-    field = _paint_snowfield(canvas, random)
-    _paint_cabin(canvas, field)
+    field, snow = _paint_snowfield(canvas, random)
+    _paint_cabin(canvas, field, snow)
     _paint_near_trees(canvas, random, field)
     return canvas.to_rgb565_exact_bytes()

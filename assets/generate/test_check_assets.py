@@ -87,6 +87,8 @@ DAMAGE = (
      'backdrop colours'),
     ('white sky', 'vintrel.bmp', lambda d: d.__setitem__(slice(54, None), b'\xf0' * (len(d) - 54)),
      'backdrop lets flakes show'),
+    ('white ground', 'vintrel.bmp', lambda d: d.__setitem__(slice(54, 54 + 1920 * 60), b'\xe8' * (1920 * 60)),
+     'backdrop lets flakes show'),
     ('pink fringe on the flake', 'flake.bmp', lambda d: _set_bmp_pixel(d, 2, 16, (255, 90, 90)), 'flake picture'),
     ('flake picture without key corners', 'flake.bmp', lambda d: _set_bmp_pixel(d, 0, 0, (255, 255, 255)),
      'flake picture'),
