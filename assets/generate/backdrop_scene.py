@@ -46,7 +46,7 @@ class _Ridge:
 
 
 def _sum(*curves):
-    return lambda x: sum(curve(x) for curve in curves) - 0.0
+    return lambda x: sum(curve(x) for curve in curves)
 
 
 def _paint_sky(canvas):

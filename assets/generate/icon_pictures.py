@@ -68,7 +68,7 @@ def _distance_to_segment(px, py, ax, ay, bx, by):
     return math.hypot(px - ax - t * dx, py - ay - t * dy)
 
 
-def _flake_strokes(size, design):
+def _flake_strokes(design):
     centre = design.centre
     strokes = []
     for k in range(6):  # six arms, one pointing straight up
@@ -80,7 +80,8 @@ def _flake_strokes(size, design):
             for side in (-1, 1):
                 # Branches at 60 degrees to the arm, swept outwards.
                 branch_angle = angle + side * math.pi / 3
-                length = design.branch_length * (1.0 - 0.35 * (at - design.branch_at[0]) / 0.5)
+                # Branches further out are shorter.
+                length = design.branch_length * (1.0 - 0.7 * (at - design.branch_at[0]))
                 strokes.append((bx, by, bx + math.cos(branch_angle) * length,
                                 by - math.sin(branch_angle) * length, design.branch_width / 2))
     return strokes
@@ -110,7 +111,7 @@ def _nearest(colour):
 
 def icon(size):
     design = _DESIGNS[size]
-    strokes = _flake_strokes(size, design)
+    strokes = _flake_strokes(design)
     indices, masked = [], []
     for y in range(size):
         index_row, mask_row = [], []
@@ -125,7 +126,7 @@ def icon(size):
                     inside += 1
                     if any(_distance_to_segment(px, py, *s[:4]) <= s[4] for s in strokes):
                         colour = (255, 255, 255)
-                    elif any(math.hypot(px - sx_, py - sy_) <= r for sx_, sy_, r in design.stars):
+                    elif any(math.hypot(px - cx, py - cy) <= r for cx, cy, r in design.stars):
                         colour = PALETTE[15]
                     elif not _in_rounded_square(px - 1.0, py - 1.0, size - 2.0, design.corner - 1.0):
                         colour = PALETTE[1]  # a dark rim keeps the edge on light desktops
