@@ -9,9 +9,13 @@ namespace vintrel {
 ProjectDescription VintrelProject() { return ProjectDescription{"SCRNSAVE:Vintrel"}; }
 
 int RunVintrel(Runtime& runtime) {
+  Module1 program(runtime);
+  return RunVintrel(runtime, program);
+}
+
+int RunVintrel(Runtime& runtime, Module1& program) {
   try {
-    Module1 module(runtime);
-    module.Main();
+    program.Main();
     runtime.RunWhileFormsLoaded();
     return 0;
   } catch (const ProcessEnd& end) {

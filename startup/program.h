@@ -15,4 +15,9 @@ ProjectDescription VintrelProject();
 // procedure handles ends the program after the layer's own message box.
 int RunVintrel(Runtime& runtime);
 
+class Module1;
+// The same with the program's module made by the caller, who can then look
+// at its windows (tests do).
+int RunVintrel(Runtime& runtime, Module1& program);
+
 }  // namespace vintrel
