@@ -10,6 +10,7 @@ import tempfile
 import unittest
 import zlib
 
+sys.dont_write_bytecode = True  # keep the source tree clean
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import asset_checks  # noqa: E402
