@@ -1,0 +1,96 @@
+#include "platform/software_device/frame_store.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace vintrel::software_device {
+namespace {
+
+// Past this many changed rectangles, or this much changed area, a whole copy
+// is cheaper than copying rectangles back.
+constexpr std::size_t kMostChangedRectangles = 16384;
+constexpr int kMostChangedArea = Frame::kWidth * Frame::kHeight / 2;
+
+}  // namespace
+
+FrameStore::FrameStore(Rasteriser& rasteriser) : rasteriser_(rasteriser) {
+  for (Content& content : contents_) content.Changed.reserve(kMostChangedRectangles);
+}
+
+void FrameStore::ClearAll(std::uint16_t colour) {
+  pending_ = true;
+  pendingBase_ = Base{colour, std::nullopt};
+}
+
+bool FrameStore::DeferAfterClear(const RecordedDraw& draw) {
+  if (!pending_ || pendingBase_.FirstDraw) {
+    return false;
+  }
+  pendingBase_.FirstDraw = draw;
+  return true;
+}
+
+Frame& FrameStore::Target() {
+  Resolve();
+  return BackFrame();
+}
+
+void FrameStore::Changed(const PixelBounds& bounds) {
+  Content& content = BackContent();
+  if (bounds.Empty() || !content.Of || content.AllChanged) {
+    return;
+  }
+  content.ChangedArea += bounds.Area();
+  if (content.Changed.size() >= kMostChangedRectangles || content.ChangedArea > kMostChangedArea) {
+    content.AllChanged = true;
+    content.Changed.clear();
+    return;
+  }
+  content.Changed.push_back(bounds);
+}
+
+const Frame& FrameStore::Back() {
+  Resolve();
+  return BackFrame();
+}
+
+void FrameStore::Flip() {
+  Resolve();
+  back_ = 1 - back_;
+}
+
+void FrameStore::Resolve() {
+  if (!pending_) {
+    return;
+  }
+  pending_ = false;
+  if (baseImageOf_ != pendingBase_) {
+    std::fill(baseImage_.Pixels.begin(), baseImage_.Pixels.end(), pendingBase_.ClearColour);
+    if (const auto& draw = pendingBase_.FirstDraw) {
+      rasteriser_.Draw(baseImage_, draw->Context, draw->PrimitiveType, draw->PrimitiveCount, draw->Vertices.data());
+    }
+    baseImageOf_ = pendingBase_;
+  }
+  Content& content = BackContent();
+  if (content.Of == pendingBase_ && !content.AllChanged) {
+    Restore(BackFrame(), content);
+  } else {
+    BackFrame().Pixels = baseImage_.Pixels;
+  }
+  content.Of = pendingBase_;
+  content.AllChanged = false;
+  content.Changed.clear();
+  content.ChangedArea = 0;
+}
+
+void FrameStore::Restore(Frame& frame, const Content& content) const {
+  for (const PixelBounds& bounds : content.Changed) {
+    for (int y = bounds.Y0; y < bounds.Y1; ++y) {
+      const std::size_t start = static_cast<std::size_t>(y) * Frame::kWidth + static_cast<std::size_t>(bounds.X0);
+      std::copy_n(baseImage_.Pixels.begin() + static_cast<std::ptrdiff_t>(start), bounds.X1 - bounds.X0,
+                  frame.Pixels.begin() + static_cast<std::ptrdiff_t>(start));
+    }
+  }
+}
+
+}  // namespace vintrel::software_device

@@ -1,0 +1,67 @@
+#include "platform/software_device/software_d3dx8.h"
+
+#include <utility>
+
+#include "platform/error.h"
+#include "platform/picture.h"
+#include "platform/software_device/software_texture.h"
+
+namespace vintrel::software_device {
+namespace {
+
+[[noreturn]] void InvalidCall(const std::string& what) { throw Error(D3DERR_INVALIDCALL, "Invalid call: " + what); }
+
+void RequireDevice(const std::shared_ptr<Direct3DDevice8>& device) {
+  if (!device) InvalidCall("no device to create the texture for");
+}
+
+bool IsOwnSize(std::int32_t size) { return size == D3DX_DEFAULT || size == 0; }
+
+}  // namespace
+
+SoftwareD3DX8::SoftwareD3DX8(std::function<std::string(std::string_view)> toNativePath)
+    : toNativePath_(std::move(toNativePath)) {}
+
+std::string SoftwareD3DX8::NativePath(std::string_view srcFile) const {
+  return toNativePath_ ? toNativePath_(srcFile) : std::string(srcFile);
+}
+
+std::shared_ptr<Direct3DTexture8> SoftwareD3DX8::CreateTextureFromFile(const std::shared_ptr<Direct3DDevice8>& device,
+                                                                       std::string_view srcFile) {
+  RequireDevice(device);
+  return std::make_shared<SoftwareTexture>(LoadPicture(NativePath(srcFile)));
+}
+
+std::shared_ptr<Direct3DTexture8> SoftwareD3DX8::CreateTextureFromFileEx(
+    const std::shared_ptr<Direct3DDevice8>& device, std::string_view srcFile, std::int32_t width,
+    std::int32_t height, std::int32_t mipLevels, std::int32_t usage, std::int32_t format, std::int32_t pool,
+    std::int32_t filter, std::int32_t mipFilter, std::uint32_t colorKey, D3DXIMAGE_INFO* srcInfo,
+    PALETTEENTRY* palette) {
+  RequireDevice(device);
+  if ((width < 0 && width != D3DX_DEFAULT) || (height < 0 && height != D3DX_DEFAULT)) {
+    InvalidCall("texture size " + std::to_string(width) + " x " + std::to_string(height));
+  }
+  // Only the first level is ever sampled, so any mipmap request is met by it.
+  if (mipLevels < D3DX_DEFAULT) InvalidCall("mip levels " + std::to_string(mipLevels));
+  if (usage != 0) InvalidCall("texture usage " + std::to_string(usage));
+  if (format != D3DFMT_UNKNOWN && format != D3DFMT_A8R8G8B8) InvalidCall("texture format " + std::to_string(format));
+  if (pool != D3DPOOL_MANAGED && pool != D3DPOOL_DEFAULT) InvalidCall("memory pool " + std::to_string(pool));
+  if (filter != D3DX_FILTER_POINT && filter != D3DX_FILTER_NONE) InvalidCall("filter " + std::to_string(filter));
+  if (mipFilter != D3DX_FILTER_POINT && mipFilter != D3DX_FILTER_NONE && mipFilter != D3DX_DEFAULT) {
+    InvalidCall("mip filter " + std::to_string(mipFilter));
+  }
+  if (srcInfo != nullptr || palette != nullptr) InvalidCall("source information or palette requested");
+
+  Picture picture = LoadPicture(NativePath(srcFile));
+  const std::int32_t targetWidth = IsOwnSize(width) ? picture.Width : width;
+  const std::int32_t targetHeight = IsOwnSize(height) ? picture.Height : height;
+  if (targetWidth != picture.Width || targetHeight != picture.Height) {
+    // Without a filter the picture would be cut or padded, which no caller wants.
+    if (filter == D3DX_FILTER_NONE) InvalidCall("resizing a texture without a filter");
+    picture = ResizePointSampled(picture, targetWidth, targetHeight);
+  }
+  ApplyColorKey(picture, colorKey);
+  return std::make_shared<SoftwareTexture>(std::move(picture));
+}
+
+}  // namespace vintrel::software_device
