@@ -1,0 +1,185 @@
+#include "platform/windows/d3d8_device.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "platform/windows/d3d8_texture.h"
+#include "platform/windows/status.h"
+
+#include <windows.h>
+#include <d3d8.h>
+
+namespace vintrel::windows_backend {
+namespace {
+
+// Only pre-transformed vertices are merged: they depend on no transform, so
+// gathering them changes nothing but the number of calls.
+constexpr std::int32_t kMergedVertexFormat = D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_SPECULAR | D3DFVF_TEX1;
+constexpr std::int32_t kMergedStride = 32;
+// Bounds the memory of one merged draw whatever the device allows.
+constexpr std::size_t kLargestMerge = std::size_t{1} << 20U;
+
+std::size_t LargestMerge(IDirect3DDevice8* device) {
+  D3DCAPS8 caps{};
+  if (FAILED(device->GetDeviceCaps(&caps)) || caps.MaxPrimitiveCount == 0) {
+    return 0xFFFF;
+  }
+  return std::min<std::size_t>(caps.MaxPrimitiveCount, kLargestMerge);
+}
+
+// The first failure of a call's steps is the call's failure.
+void ThrowFirstFailure(std::int32_t first, std::int32_t second = 0) {
+  ThrowIfFailed(first < 0 ? first : second);
+}
+
+::RECT NativeRect(const vintrel::RECT& rect) { return ::RECT{rect.left, rect.top, rect.right, rect.bottom}; }
+
+}  // namespace
+
+WindowsDevice::WindowsDevice(ComPtr<IDirect3DDevice8> device)
+    : device_(std::move(device)), batch_(LargestMerge(device_.Get())) {
+  // Texture coordinates of this program stay within 0..1. Clamped, a pixel on
+  // a quad's top or left edge can't pick up the opposite edge of the picture
+  // when the rasteriser lands a hair outside (Wine's GL path does).
+  device_->SetTextureStageState(0, D3DTSS_ADDRESSU, D3DTADDRESS_CLAMP);
+  device_->SetTextureStageState(0, D3DTSS_ADDRESSV, D3DTADDRESS_CLAMP);
+}
+
+WindowsDevice::~WindowsDevice() = default;
+
+void WindowsDevice::SetDrawMerging(bool enabled) {
+  ThrowIfFailed(DrawBatch());
+  merging_ = enabled;
+}
+
+std::int32_t WindowsDevice::DrawBatch() {
+  if (batch_.Empty()) {
+    return 0;
+  }
+  const HRESULT status = device_->DrawPrimitiveUP(::D3DPT_TRIANGLELIST, static_cast<UINT>(batch_.Triangles()),
+                                                  batch_.Vertices().data(), static_cast<UINT>(batch_.Stride()));
+  ++nativeDrawCalls_;
+  batch_.Clear();
+  return status;
+}
+
+bool WindowsDevice::Mergeable(std::int32_t primitiveType, std::int32_t primitiveCount, const void* data,
+                              std::int32_t stride) const {
+  // Anything Direct3D could refuse goes to it at once, so that it fails in
+  // the call that caused it.
+  return merging_ && inScene_ && vertexShader_ == kMergedVertexFormat && stride == kMergedStride &&
+         data != nullptr && batch_.CanEverAccept(primitiveType, primitiveCount, stride);
+}
+
+void WindowsDevice::SetVertexShader(std::int32_t handle) {
+  const std::int32_t drawn = DrawBatch();
+  const HRESULT status = device_->SetVertexShader(static_cast<DWORD>(handle));
+  if (SUCCEEDED(status)) {
+    vertexShader_ = handle;
+  }
+  ThrowFirstFailure(drawn, status);
+}
+
+void WindowsDevice::SetRenderState(std::int32_t state, std::int32_t value) {
+  const std::int32_t drawn = DrawBatch();
+  const HRESULT status =
+      device_->SetRenderState(static_cast<D3DRENDERSTATETYPE>(state), static_cast<DWORD>(value));
+  ThrowFirstFailure(drawn, status);
+}
+
+void WindowsDevice::Clear(std::int32_t count, const D3DRECT* rects, std::int32_t flags, std::uint32_t color,
+                          float z, std::int32_t stencil) {
+  const std::int32_t drawn = DrawBatch();
+  std::vector<::D3DRECT> nativeRects;
+  if (rects != nullptr && count > 0) {
+    nativeRects.reserve(static_cast<std::size_t>(count));
+    for (std::int32_t i = 0; i < count; ++i) {
+      const vintrel::D3DRECT& rect = rects[i];
+      nativeRects.push_back(::D3DRECT{rect.x1, rect.y1, rect.x2, rect.y2});
+    }
+  }
+  const HRESULT status = device_->Clear(static_cast<DWORD>(count), nativeRects.empty() ? nullptr : nativeRects.data(),
+                                        static_cast<DWORD>(flags), color, z, static_cast<DWORD>(stencil));
+  ThrowFirstFailure(drawn, status);
+}
+
+void WindowsDevice::BeginScene() {
+  const std::int32_t drawn = DrawBatch();
+  const HRESULT status = device_->BeginScene();
+  if (SUCCEEDED(status)) {
+    inScene_ = true;
+  }
+  ThrowFirstFailure(drawn, status);
+}
+
+void WindowsDevice::EndScene() {
+  const std::int32_t drawn = DrawBatch();
+  const HRESULT status = device_->EndScene();
+  inScene_ = false;
+  ThrowFirstFailure(drawn, status);
+}
+
+void WindowsDevice::SetTexture(std::int32_t stage, const std::shared_ptr<Direct3DBaseTexture8>& texture) {
+  // The same texture again changes nothing: the gathered draws go on.
+  if (stage == 0 && stageZeroKnown_ && texture == stageZeroTexture_) {
+    return;
+  }
+  IDirect3DBaseTexture8* native = nullptr;
+  if (texture != nullptr) {
+    const auto* windowsTexture = dynamic_cast<const WindowsTexture*>(texture.get());
+    if (windowsTexture == nullptr) {
+      ThrowIfFailed(D3DERR_INVALIDCALL);
+    }
+    native = windowsTexture->Native();
+  }
+  const std::int32_t drawn = DrawBatch();
+  const HRESULT status = device_->SetTexture(static_cast<DWORD>(stage), native);
+  if (stage == 0) {
+    stageZeroKnown_ = SUCCEEDED(status);
+    stageZeroTexture_ = SUCCEEDED(status) ? texture : nullptr;
+  }
+  ThrowFirstFailure(drawn, status);
+}
+
+void WindowsDevice::DrawPrimitiveUP(std::int32_t primitiveType, std::int32_t primitiveCount,
+                                    const void* vertexStreamZeroData, std::int32_t vertexStreamZeroStride) {
+  if (Mergeable(primitiveType, primitiveCount, vertexStreamZeroData, vertexStreamZeroStride)) {
+    std::int32_t drawn = 0;
+    if (!batch_.Accepts(primitiveType, primitiveCount, vertexStreamZeroStride)) {
+      drawn = DrawBatch();
+    }
+    batch_.Append(primitiveType, primitiveCount, vertexStreamZeroData, vertexStreamZeroStride);
+    ThrowFirstFailure(drawn);
+    return;
+  }
+  const std::int32_t drawn = DrawBatch();
+  const HRESULT status =
+      device_->DrawPrimitiveUP(static_cast<D3DPRIMITIVETYPE>(primitiveType), static_cast<UINT>(primitiveCount),
+                               vertexStreamZeroData, static_cast<UINT>(vertexStreamZeroStride));
+  ++nativeDrawCalls_;
+  ThrowFirstFailure(drawn, status);
+}
+
+std::int32_t WindowsDevice::ShowCursor(std::int32_t show) {
+  return device_->ShowCursor(show != 0 ? TRUE : FALSE) != FALSE ? -1 : 0;
+}
+
+void WindowsDevice::Present(const RECT* sourceRect, const RECT* destRect, WindowHandle destWindowOverride,
+                            const void* dirtyRegion) {
+  const std::int32_t drawn = DrawBatch();
+  ::RECT source{};
+  ::RECT destination{};
+  if (sourceRect != nullptr) {
+    source = NativeRect(*sourceRect);
+  }
+  if (destRect != nullptr) {
+    destination = NativeRect(*destRect);
+  }
+  const HRESULT status = device_->Present(sourceRect != nullptr ? &source : nullptr,
+                                          destRect != nullptr ? &destination : nullptr,
+                                          reinterpret_cast<HWND>(destWindowOverride),
+                                          static_cast<const RGNDATA*>(dirtyRegion));
+  ThrowFirstFailure(drawn, status);
+}
+
+}  // namespace vintrel::windows_backend

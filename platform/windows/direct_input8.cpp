@@ -1,0 +1,73 @@
+#include "platform/windows/direct_input8.h"
+
+#include "platform/windows/status.h"
+
+#define DIRECTINPUT_VERSION 0x0800
+#include <windows.h>
+#include <dinput.h>
+
+namespace vintrel::windows_backend {
+
+WindowsInputDevice::WindowsInputDevice(ComPtr<IDirectInputDevice8W> device) : device_(std::move(device)) {}
+
+WindowsInputDevice::~WindowsInputDevice() = default;
+
+void WindowsInputDevice::SetCommonDataFormat(std::int32_t format) {
+  // 1 is the keyboard's 256 key bytes, 2 the mouse's axes and buttons.
+  switch (format) {
+    case 1:
+      ThrowIfFailed(device_->SetDataFormat(&c_dfDIKeyboard));
+      return;
+    case 2:
+      ThrowIfFailed(device_->SetDataFormat(&c_dfDIMouse));
+      return;
+    default:
+      ThrowIfFailed(DIERR_INVALIDPARAM);
+  }
+}
+
+void WindowsInputDevice::SetCooperativeLevel(WindowHandle window, std::int32_t flags) {
+  ThrowIfFailed(device_->SetCooperativeLevel(reinterpret_cast<HWND>(window), static_cast<DWORD>(flags)));
+}
+
+void WindowsInputDevice::Acquire() { ThrowIfFailed(device_->Acquire()); }
+
+void WindowsInputDevice::Unacquire() { ThrowIfFailed(device_->Unacquire()); }
+
+void WindowsInputDevice::GetDeviceStateKeyboard(vintrel::DIKEYBOARDSTATE& state) {
+  ThrowIfFailed(device_->GetDeviceState(static_cast<DWORD>(state.key.size()), state.key.data()));
+}
+
+void WindowsInputDevice::GetDeviceStateMouse(vintrel::DIMOUSESTATE& state) {
+  ::DIMOUSESTATE native{};
+  ThrowIfFailed(device_->GetDeviceState(sizeof native, &native));
+  state.lX = native.lX;
+  state.lY = native.lY;
+  state.lZ = native.lZ;
+  for (std::size_t i = 0; i < state.buttons.size(); ++i) {
+    state.buttons[i] = native.rgbButtons[i];
+  }
+}
+
+WindowsDirectInput8::WindowsDirectInput8() {
+  ThrowIfFailed(DirectInput8Create(GetModuleHandleW(nullptr), DIRECTINPUT_VERSION, IID_IDirectInput8W,
+                                   reinterpret_cast<void**>(input_.Receive()), nullptr));
+}
+
+WindowsDirectInput8::~WindowsDirectInput8() = default;
+
+std::shared_ptr<DirectInputDevice8> WindowsDirectInput8::CreateDevice(std::string_view guid) {
+  const GUID* device = nullptr;
+  if (guid == "GUID_SysKeyboard") {
+    device = &::GUID_SysKeyboard;
+  } else if (guid == "GUID_SysMouse") {
+    device = &::GUID_SysMouse;
+  } else {
+    ThrowIfFailed(DIERR_DEVICENOTREG);
+  }
+  ComPtr<IDirectInputDevice8W> created;
+  ThrowIfFailed(input_->CreateDevice(*device, created.Receive(), nullptr));
+  return std::make_shared<WindowsInputDevice>(std::move(created));
+}
+
+}  // namespace vintrel::windows_backend

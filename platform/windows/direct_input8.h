@@ -1,0 +1,44 @@
+#pragma once
+// DirectInput 8 and its keyboard and mouse devices behind the program's
+// interfaces.
+
+#include <memory>
+
+#include "platform/directx.h"
+#include "platform/windows/com_ptr.h"
+
+struct IDirectInput8W;
+struct IDirectInputDevice8W;
+
+namespace vintrel::windows_backend {
+
+class WindowsInputDevice final : public DirectInputDevice8 {
+ public:
+  explicit WindowsInputDevice(ComPtr<IDirectInputDevice8W> device);
+  ~WindowsInputDevice() override;
+
+  void SetCommonDataFormat(std::int32_t format) override;
+  void SetCooperativeLevel(WindowHandle window, std::int32_t flags) override;
+  void Acquire() override;
+  void Unacquire() override;
+  void GetDeviceStateKeyboard(DIKEYBOARDSTATE& state) override;
+  void GetDeviceStateMouse(DIMOUSESTATE& state) override;
+
+ private:
+  ComPtr<IDirectInputDevice8W> device_;
+};
+
+class WindowsDirectInput8 final : public DirectInput8 {
+ public:
+  // Throws vintrel::Error when DirectInput 8 can't be created.
+  WindowsDirectInput8();
+  ~WindowsDirectInput8() override;
+
+  // "GUID_SysKeyboard" or "GUID_SysMouse"; any other name is no device.
+  std::shared_ptr<DirectInputDevice8> CreateDevice(std::string_view guid) override;
+
+ private:
+  ComPtr<IDirectInput8W> input_;
+};
+
+}  // namespace vintrel::windows_backend

@@ -1,0 +1,250 @@
+#include "platform/windows/texture_loader.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <vector>
+
+#include "platform/picture.h"
+#include "platform/windows/com_ptr.h"
+#include "platform/windows/d3d8_device.h"
+#include "platform/windows/d3d8_texture.h"
+#include "platform/windows/status.h"
+#include "platform/windows/wide_text.h"
+
+#include <windows.h>
+#include <d3d8.h>
+
+namespace vintrel::windows_backend {
+namespace {
+
+// D3DX's "take it from the file" marker, as the program passes it.
+constexpr std::int32_t kFromFile = -1;
+
+class FileHandle {
+ public:
+  explicit FileHandle(HANDLE handle) : handle_(handle) {}
+  FileHandle(const FileHandle&) = delete;
+  FileHandle& operator=(const FileHandle&) = delete;
+  ~FileHandle() {
+    if (handle_ != INVALID_HANDLE_VALUE) {
+      CloseHandle(handle_);
+    }
+  }
+  [[nodiscard]] HANDLE Get() const { return handle_; }
+  [[nodiscard]] bool Valid() const { return handle_ != INVALID_HANDLE_VALUE; }
+
+ private:
+  HANDLE handle_;
+};
+
+[[noreturn]] void ThrowFileError(std::string_view path) {
+  const std::int32_t status = LastErrorStatus();
+  ThrowStatus(status, DescribeStatus(status) + " (" + std::string(path) + ")");
+}
+
+// The path is the program's text (UTF-8) and may hold any character.
+std::vector<std::uint8_t> ReadWholeFile(std::string_view path) {
+  const std::wstring widePath = WideFromUtf8(path);
+  const FileHandle file(CreateFileW(widePath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file.Valid()) {
+    ThrowFileError(path);
+  }
+  LARGE_INTEGER size{};
+  if (GetFileSizeEx(file.Get(), &size) == FALSE) {
+    ThrowFileError(path);
+  }
+  // A picture file of gigabytes is no picture of ours.
+  if (size.QuadPart > 0x7FFFFFFF) {
+    ThrowStatus(static_cast<std::int32_t>(E_OUTOFMEMORY), "The picture file is too large (" + std::string(path) + ")");
+  }
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size.QuadPart));
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    DWORD read = 0;
+    const auto wanted = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1U << 24U));
+    if (ReadFile(file.Get(), bytes.data() + done, wanted, &read, nullptr) == FALSE) {
+      ThrowFileError(path);
+    }
+    if (read == 0) {
+      bytes.resize(done);
+      break;
+    }
+    done += read;
+  }
+  return bytes;
+}
+
+std::int32_t PowerOfTwoAtLeast(std::int32_t value) {
+  std::int32_t power = 1;
+  while (power < value && power < (1 << 30)) {
+    power *= 2;
+  }
+  return power;
+}
+
+std::int32_t FullChainLength(std::int32_t width, std::int32_t height) {
+  std::int32_t levels = 1;
+  for (std::int32_t size = std::max(width, height); size > 1; size /= 2) {
+    ++levels;
+  }
+  return levels;
+}
+
+bool HasTransparency(const Picture& picture) {
+  return std::any_of(picture.Argb.begin(), picture.Argb.end(),
+                     [](std::uint32_t texel) { return (texel >> 24U) != 0xFFU; });
+}
+
+bool CanWrite(D3DFORMAT format) {
+  switch (format) {
+    case ::D3DFMT_A8R8G8B8:
+    case ::D3DFMT_X8R8G8B8:
+    case ::D3DFMT_R5G6B5:
+    case ::D3DFMT_X1R5G5B5:
+    case ::D3DFMT_A1R5G5B5:
+    case ::D3DFMT_A4R4G4B4:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The file's format, or the first of the usual stand-ins the device takes.
+D3DFORMAT ChooseFormat(IDirect3DDevice8* device, std::int32_t requested, bool needsAlpha, DWORD usage) {
+  if (requested != 0) {
+    const auto format = static_cast<D3DFORMAT>(requested);
+    if (!CanWrite(format)) {
+      ThrowStatus(D3DERR_INVALIDCALL, "The texture loader can't write texels of this format");
+    }
+    return format;
+  }
+  constexpr std::array<D3DFORMAT, 3> kWithAlpha{::D3DFMT_A8R8G8B8, ::D3DFMT_A4R4G4B4, ::D3DFMT_A1R5G5B5};
+  constexpr std::array<D3DFORMAT, 5> kOpaque{::D3DFMT_X8R8G8B8, ::D3DFMT_A8R8G8B8, ::D3DFMT_R5G6B5, ::D3DFMT_X1R5G5B5,
+                                             ::D3DFMT_A1R5G5B5};
+  const D3DFORMAT* first = needsAlpha ? kWithAlpha.data() : kOpaque.data();
+  const std::size_t count = needsAlpha ? kWithAlpha.size() : kOpaque.size();
+
+  ComPtr<IDirect3D8> direct3d;
+  D3DDEVICE_CREATION_PARAMETERS creation{};
+  D3DDISPLAYMODE mode{};
+  if (SUCCEEDED(device->GetDirect3D(direct3d.Receive())) && SUCCEEDED(device->GetCreationParameters(&creation)) &&
+      SUCCEEDED(device->GetDisplayMode(&mode))) {
+    for (std::size_t i = 0; i < count; ++i) {
+      if (SUCCEEDED(direct3d->CheckDeviceFormat(creation.AdapterOrdinal, creation.DeviceType, mode.Format, usage,
+                                                D3DRTYPE_TEXTURE, first[i]))) {
+        return first[i];
+      }
+    }
+  }
+  // Nothing fits: creating the texture will say why.
+  return first[0];
+}
+
+std::uint16_t Pack16(std::uint32_t argb, D3DFORMAT format) {
+  const std::uint32_t a = argb >> 24U;
+  const std::uint32_t r = (argb >> 16U) & 0xFFU;
+  const std::uint32_t g = (argb >> 8U) & 0xFFU;
+  const std::uint32_t b = argb & 0xFFU;
+  switch (format) {
+    case ::D3DFMT_R5G6B5:
+      return static_cast<std::uint16_t>(((r >> 3U) << 11U) | ((g >> 2U) << 5U) | (b >> 3U));
+    case ::D3DFMT_X1R5G5B5:
+      return static_cast<std::uint16_t>(((r >> 3U) << 10U) | ((g >> 3U) << 5U) | (b >> 3U));
+    case ::D3DFMT_A1R5G5B5:
+      return static_cast<std::uint16_t>((a >= 0x80U ? 0x8000U : 0U) | ((r >> 3U) << 10U) | ((g >> 3U) << 5U) |
+                                        (b >> 3U));
+    default:  // ::D3DFMT_A4R4G4B4
+      return static_cast<std::uint16_t>(((a >> 4U) << 12U) | ((r >> 4U) << 8U) | ((g >> 4U) << 4U) | (b >> 4U));
+  }
+}
+
+void FillLevel(IDirect3DTexture8* texture, UINT level, const Picture& picture, D3DFORMAT format) {
+  D3DLOCKED_RECT locked{};
+  ThrowIfFailed(texture->LockRect(level, &locked, nullptr, 0));
+  auto* rows = static_cast<std::uint8_t*>(locked.pBits);
+  const auto width = static_cast<std::size_t>(picture.Width);
+  for (std::int32_t y = 0; y < picture.Height; ++y) {
+    const std::uint32_t* source = picture.Argb.data() + static_cast<std::size_t>(y) * width;
+    std::uint8_t* row = rows + static_cast<std::ptrdiff_t>(y) * locked.Pitch;
+    if (format == ::D3DFMT_A8R8G8B8 || format == ::D3DFMT_X8R8G8B8) {
+      std::memcpy(row, source, width * sizeof(std::uint32_t));
+    } else {
+      for (std::size_t x = 0; x < width; ++x) {
+        const std::uint16_t texel = Pack16(source[x], format);
+        std::memcpy(row + x * sizeof texel, &texel, sizeof texel);
+      }
+    }
+  }
+  ThrowIfFailed(texture->UnlockRect(level));
+}
+
+}  // namespace
+
+std::shared_ptr<Direct3DTexture8> WindowsTextureLoader::CreateTextureFromFile(
+    const std::shared_ptr<Direct3DDevice8>& device, std::string_view srcFile) {
+  return CreateTextureFromFileEx(device, srcFile, kFromFile, kFromFile, kFromFile, 0, 0, D3DPOOL_MANAGED, kFromFile,
+                                 kFromFile, 0, nullptr, nullptr);
+}
+
+std::shared_ptr<Direct3DTexture8> WindowsTextureLoader::CreateTextureFromFileEx(
+    const std::shared_ptr<Direct3DDevice8>& device, std::string_view srcFile, std::int32_t width,
+    std::int32_t height, std::int32_t mipLevels, std::int32_t usage, std::int32_t format, std::int32_t pool,
+    std::int32_t filter, std::int32_t mipFilter, std::uint32_t colorKey, D3DXIMAGE_INFO* srcInfo,
+    PALETTEENTRY* palette) {
+  // Every filter samples the nearest texel; palettes are never needed for
+  // the formats written here.
+  static_cast<void>(filter);
+  static_cast<void>(mipFilter);
+  static_cast<void>(palette);
+
+  auto* windowsDevice = dynamic_cast<WindowsDevice*>(device.get());
+  if (windowsDevice == nullptr) {
+    ThrowStatus(D3DERR_INVALIDCALL, "No display device to load the texture for");
+  }
+  if (pool != D3DPOOL_MANAGED && pool != D3DPOOL_SYSTEMMEM) {
+    ThrowStatus(D3DERR_INVALIDCALL, "The texture loader fills managed or system-memory textures only");
+  }
+
+  const std::vector<std::uint8_t> bytes = ReadWholeFile(srcFile);
+  Picture picture = DecodePicture(bytes, std::string(srcFile));
+  const bool fileHasAlpha = HasTransparency(picture);
+  if (srcInfo != nullptr) {
+    srcInfo->Width = picture.Width;
+    srcInfo->Height = picture.Height;
+    srcInfo->Depth = 1;
+    srcInfo->MipLevels = 1;
+    srcInfo->Format = fileHasAlpha ? ::D3DFMT_A8R8G8B8 : ::D3DFMT_X8R8G8B8;
+  }
+  ApplyColorKey(picture, colorKey);
+
+  const std::int32_t textureWidth = width <= 0 ? PowerOfTwoAtLeast(picture.Width) : width;
+  const std::int32_t textureHeight = height <= 0 ? PowerOfTwoAtLeast(picture.Height) : height;
+  const std::int32_t fullChain = FullChainLength(textureWidth, textureHeight);
+  const std::int32_t levels = mipLevels <= 0 ? fullChain : std::min(mipLevels, fullChain);
+
+  IDirect3DDevice8* native = windowsDevice->Native();
+  const D3DFORMAT textureFormat = ChooseFormat(native, format, colorKey != 0 || fileHasAlpha, static_cast<DWORD>(usage));
+  ComPtr<IDirect3DTexture8> texture;
+  ThrowIfFailed(native->CreateTexture(static_cast<UINT>(textureWidth), static_cast<UINT>(textureHeight),
+                                      static_cast<UINT>(levels), static_cast<DWORD>(usage), textureFormat,
+                                      static_cast<D3DPOOL>(pool), texture.Receive()));
+
+  const Picture top = (picture.Width == textureWidth && picture.Height == textureHeight)
+                          ? std::move(picture)
+                          : ResizePointSampled(picture, textureWidth, textureHeight);
+  const DWORD createdLevels = texture->GetLevelCount();
+  for (DWORD level = 0; level < createdLevels; ++level) {
+    if (level == 0) {
+      FillLevel(texture.Get(), level, top, textureFormat);
+    } else {
+      const std::int32_t levelWidth = std::max(1, textureWidth >> level);
+      const std::int32_t levelHeight = std::max(1, textureHeight >> level);
+      FillLevel(texture.Get(), level, ResizePointSampled(top, levelWidth, levelHeight), textureFormat);
+    }
+  }
+  return std::make_shared<WindowsTexture>(std::move(texture));
+}
+
+}  // namespace vintrel::windows_backend
