@@ -11,6 +11,11 @@ namespace vintrel::linux_backend {
 // The prompt as one line: each line break becomes a blank.
 std::string OneLine(std::string_view prompt);
 
+// The prompt broken into lines of at most `width` characters at blanks (a
+// longer word keeps a line of its own), for a box that must fit a small
+// screen. Breaks already in the prompt stay.
+std::string WrapForBox(std::string_view prompt, std::size_t width);
+
 // Writes the prompt as one line to standard error, then shows the box over
 // `parent` (null: no parent) and returns once it is dismissed. Where no box
 // can be shown (no display) the line on standard error is all there is.

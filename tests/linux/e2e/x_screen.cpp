@@ -23,11 +23,12 @@ int ShiftOf(unsigned long mask) {
 std::optional<Window> FindIn(Display* display, Window window, const std::string& name) {
   XWindowAttributes attributes;
   if (XGetWindowAttributes(display, window, &attributes) != 0 && attributes.map_state == IsViewable) {
-    char* windowName = nullptr;
-    if (XFetchName(display, window, &windowName) != 0 && windowName != nullptr) {
-      const bool matches = name == windowName;
-      XFree(windowName);
-      if (matches) {
+    // The name may be stored as UTF-8, which XFetchName does not hand out.
+    XTextProperty property{};
+    if (XGetWMName(display, window, &property) != 0 && property.value != nullptr) {
+      const std::string windowName(reinterpret_cast<const char*>(property.value), property.nitems);
+      XFree(property.value);
+      if (windowName == name) {
         return window;
       }
     }

@@ -15,5 +15,39 @@ TEST(OneLineTest, EveryLineBreakBecomesOneBlank) {
   EXPECT_EQ(OneLine(""), "");
 }
 
+TEST(WrapForBoxTest, BreaksAtBlanksWithinTheWidth) {
+  struct WrapCase {
+    const char* prompt;
+    std::size_t width;
+    const char* wrapped;
+  };
+  const WrapCase cases[] = {
+      {"short", 10, "short"},
+      {"one two three four", 9, "one two\nthree\nfour"},
+      {"exactly ten", 11, "exactly ten"},
+      {"exactly ten", 10, "exactly\nten"},
+      {"averyveryverylongword and more", 8, "averyveryverylongword\nand more"},
+      {"kept\nbreak here", 20, "kept\nbreak here"},
+      {"", 5, ""},
+  };
+  for (const WrapCase& c : cases) {
+    EXPECT_EQ(WrapForBox(c.prompt, c.width), c.wrapped) << c.prompt;
+  }
+}
+
+TEST(WrapForBoxTest, KeepsEveryCharacterButTheBlanksItBreaksAt) {
+  const std::string prompt =
+      "Error Number Returned: -2147024894 Error Message: The picture file \"/tmp/x/flake.bmp\" was not found.";
+  std::string wrapped = WrapForBox(prompt, 30);
+  for (std::size_t start = 0, end = 0; start < wrapped.size(); start = end + 1) {
+    end = wrapped.find('\n', start);
+    if (end == std::string::npos) {
+      end = wrapped.size();
+    }
+    EXPECT_LE(end - start, 30U) << wrapped.substr(start, end - start);
+  }
+  EXPECT_EQ(OneLine(wrapped), prompt);
+}
+
 }  // namespace
 }  // namespace vintrel::linux_backend
