@@ -17,14 +17,16 @@ class BoundedArray {
   // below the lower raises "Subscript out of range".
   void ReDim(std::int32_t lower, std::int32_t upper) {
     if (upper < lower) {
-      throw Error(kErrSubscriptOutOfRange, "Subscript out of range");
+      RaiseSubscriptOutOfRange();
     }
     records_.assign(static_cast<std::size_t>(upper - lower) + 1U, Record{});
     lower_ = lower;
   }
 
-  Record& operator()(std::int32_t index) { return records_[Offset(index)]; }
-  const Record& operator()(std::int32_t index) const { return records_[Offset(index)]; }
+  // Inline with the failure out of line: the snowfall indexes every flake
+  // several times a frame.
+  Record& operator()(std::int32_t index) { return records_.data()[Offset(index)]; }
+  const Record& operator()(std::int32_t index) const { return records_.data()[Offset(index)]; }
 
   [[nodiscard]] bool IsSized() const noexcept { return !records_.empty(); }
   [[nodiscard]] std::int32_t LBound() const noexcept { return lower_; }
@@ -34,11 +36,16 @@ class BoundedArray {
 
  private:
   [[nodiscard]] std::size_t Offset(std::int32_t index) const {
-    const auto offset = static_cast<std::int64_t>(index) - lower_;
-    if (offset < 0 || offset >= static_cast<std::int64_t>(records_.size())) {
-      throw Error(kErrSubscriptOutOfRange, "Subscript out of range");
+    // One unsigned comparison covers both ends.
+    const auto offset = static_cast<std::uint64_t>(static_cast<std::int64_t>(index) - lower_);
+    if (offset >= records_.size()) [[unlikely]] {
+      RaiseSubscriptOutOfRange();
     }
     return static_cast<std::size_t>(offset);
+  }
+
+  [[noreturn]] static void RaiseSubscriptOutOfRange() {
+    throw Error(kErrSubscriptOutOfRange, "Subscript out of range");
   }
 
   std::vector<Record> records_;
