@@ -48,15 +48,24 @@ std::int32_t SourceIndexUnderCentre(std::int32_t index, std::int32_t target, std
 
 Picture LoadPicture(const std::string& path) {
   std::error_code status;
-  const bool exists = std::filesystem::exists(std::filesystem::path(path), status);
-  if (!exists) {
+  const std::filesystem::path file(path);
+  if (!std::filesystem::exists(file, status)) {
     throw Error(FILE_NOT_FOUND_STATUS, "The picture file \"" + path + "\" was not found.");
   }
-  std::ifstream file(path, std::ios::binary);
-  if (!file.is_open()) {
-    throw Error(D3DXERR_INVALIDDATA, "The picture file \"" + path + "\" could not be opened.");
+  if (!std::filesystem::is_regular_file(file, status)) {
+    throw Error(D3DXERR_INVALIDDATA, "The picture file \"" + path + "\" is not a file.");
   }
-  const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  std::vector<std::uint8_t> bytes;
+  try {
+    std::ifstream in(path, std::ios::binary);
+    if (!in.is_open()) {
+      throw Error(D3DXERR_INVALIDDATA, "The picture file \"" + path + "\" could not be opened.");
+    }
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  } catch (const std::ios_base::failure&) {
+    // The stream reports read errors this way, e.g. for a file that vanished.
+    throw Error(D3DXERR_INVALIDDATA, "The picture file \"" + path + "\" could not be read.");
+  }
   return DecodePicture(bytes, "\"" + path + "\"");
 }
 
