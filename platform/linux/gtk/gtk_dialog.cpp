@@ -75,7 +75,7 @@ class GtkFormDialog final : public NativeForm {
       controls_.emplace(control.Name, widget);
       tabOrder.push_back(&control);
     }
-    ApplyTabOrder(area, tabOrder);
+    ApplyTabOrder(tabOrder);
 
     g_signal_connect(window_, "delete-event", G_CALLBACK(OnDelete), this);
     g_signal_connect(window_, "key-press-event", G_CALLBACK(OnKeyPress), this);
@@ -184,24 +184,31 @@ class GtkFormDialog final : public NativeForm {
 
   // Tab moves through the controls by tab index; the first that can take
   // the focus has it when the dialog opens.
-  void ApplyTabOrder(GtkWidget* area, std::vector<const ControlDescription*> order) {
+  void ApplyTabOrder(std::vector<const ControlDescription*> order) {
     std::stable_sort(order.begin(), order.end(),
                      [](const ControlDescription* a, const ControlDescription* b) { return a->TabIndex < b->TabIndex; });
-    GList* chain = nullptr;
     for (const ControlDescription* control : order) {
-      chain = g_list_append(chain, controls_.at(control->Name));
-    }
-    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
-    gtk_container_set_focus_chain(GTK_CONTAINER(area), chain);
-    G_GNUC_END_IGNORE_DEPRECATIONS
-    for (GList* link = chain; link != nullptr; link = link->next) {
-      auto* widget = static_cast<GtkWidget*>(link->data);
-      if (gtk_widget_get_can_focus(widget)) {
-        gtk_window_set_focus(GTK_WINDOW(window_), widget);
-        break;
+      if (GtkWidget* widget = controls_.at(control->Name); gtk_widget_get_can_focus(widget)) {
+        tabOrder_.push_back(widget);
       }
     }
-    g_list_free(chain);
+    if (!tabOrder_.empty()) {
+      gtk_window_set_focus(GTK_WINDOW(window_), tabOrder_.front());
+    }
+  }
+
+  // GTK's own Tab order goes by position on the screen; the description's
+  // goes by tab index.
+  bool MoveFocus(bool forward) {
+    if (tabOrder_.empty()) {
+      return false;
+    }
+    GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(window_));
+    const auto count = static_cast<std::ptrdiff_t>(tabOrder_.size());
+    const auto at = std::find(tabOrder_.begin(), tabOrder_.end(), focus) - tabOrder_.begin();
+    const std::ptrdiff_t next = at == count ? (forward ? 0 : count - 1) : (at + (forward ? 1 : count - 1)) % count;
+    gtk_widget_grab_focus(tabOrder_[static_cast<std::size_t>(next)]);
+    return true;
   }
 
   [[nodiscard]] GtkWidget* Find(std::string_view control) const {
@@ -229,12 +236,24 @@ class GtkFormDialog final : public NativeForm {
   }
 
   static gboolean OnKeyPress(GtkWidget*, GdkEventKey* event, gpointer data) {
-    const auto& self = *static_cast<GtkFormDialog*>(data);
-    if (event->keyval != GDK_KEY_Escape || self.cancelButton_.empty()) {
-      return FALSE;
+    auto& self = *static_cast<GtkFormDialog*>(data);
+    const bool plain = (event->state & (GDK_CONTROL_MASK | GDK_MOD1_MASK)) == 0;
+    switch (event->keyval) {
+      case GDK_KEY_Escape:
+        if (self.cancelButton_.empty()) {
+          return FALSE;
+        }
+        RaiseClick(self, self.cancelButton_);
+        return TRUE;
+      case GDK_KEY_Tab:
+      case GDK_KEY_KP_Tab:
+      case GDK_KEY_ISO_Left_Tab:
+        return plain && self.MoveFocus(event->keyval != GDK_KEY_ISO_Left_Tab && (event->state & GDK_SHIFT_MASK) == 0)
+                   ? TRUE
+                   : FALSE;
+      default:
+        return FALSE;
     }
-    RaiseClick(self, self.cancelButton_);
-    return TRUE;
   }
 
   static gboolean OnDelete(GtkWidget*, GdkEvent*, gpointer data) {
@@ -250,6 +269,7 @@ class GtkFormDialog final : public NativeForm {
   NativeFormEvents events_;
   GtkWidget* window_;
   std::map<std::string, GtkWidget*, std::less<>> controls_;
+  std::vector<GtkWidget*> tabOrder_;  // the controls that take the focus, by tab index
   std::string cancelButton_;
 };
 
