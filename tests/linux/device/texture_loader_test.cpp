@@ -62,7 +62,8 @@ TEST_F(TextureLoader, TheFlakeIsPointSampledToTwoByTwoAndOpaqueRedTurnsClear) {
                                       {0xFFFF0000U, 0xFFFF0000U, 0xFFFFFFFFU,  //
                                        0xFFFF0000U, 0xFFFF0000U, 0xFFFF0000U,  //
                                        0xFFFE0000U, 0xFFFF0000U, 0xFFFF0000U});
-  const Picture& texels = TexelsOf(LoadFlake(Write("flake.bmp", picture)));
+  const auto texture = LoadFlake(Write("flake.bmp", picture));
+  const Picture& texels = TexelsOf(texture);
   EXPECT_EQ(texels.Width, 2);
   EXPECT_EQ(texels.Height, 2);
   EXPECT_EQ(texels.Argb, (std::vector<std::uint32_t>{0, 0xFFFFFFFFU, 0xFFFE0000U, 0}));
