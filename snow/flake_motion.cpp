@@ -4,6 +4,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <cstring>
 
 #include "platform/conversions.h"
 #include "platform/error.h"
@@ -17,6 +18,7 @@ constexpr float kRightMargin = 630.0F;
 constexpr float kBottomMargin = 475.0F;
 constexpr float kTopAfterWrap = 5.0F;
 constexpr float kWrapWidth = 630.0F;
+constexpr std::uint32_t kSignBit = 0x80000000U;
 
 // The jitter, the margins and the wrap of one flake whose speeds have just
 // been added. `random` is the runtime's sequence or a cursor on it.
@@ -44,6 +46,60 @@ inline void KeepInBounds(SnowFlake& flake, Random& random) {
   }
 }
 
+void MoveOneFlake(SnowFlake& flake, RandomSequence::Cursor& random) {
+  flake.X = flake.X + flake.XSpeed;
+  flake.Y = flake.Y + flake.YSpeed;
+  KeepInBounds(flake, random);
+}
+
+// Four flakes at once, lane by lane the same arithmetic as MoveOneFlake.
+// A flake that wraps draws one value more, which would shift the draws of
+// the flakes after it: then nothing is written and the caller moves the four
+// one by one.
+bool MoveFourFlakes(SnowFlake* flakes, RandomSequence::Cursor& random) {
+  // Four records of X, Y, XSpeed, YSpeed, turned into four lanes of each.
+  Float4 row[4];
+  std::memcpy(row, flakes, sizeof row);
+  const Int4 low{0, 1, 4, 5};
+  const Int4 high{2, 3, 6, 7};
+  const Float4 ab01 = __builtin_shuffle(row[0], row[1], low);   // X0 Y0 X1 Y1
+  const Float4 ab23 = __builtin_shuffle(row[0], row[1], high);  // S0 T0 S1 T1
+  const Float4 cd01 = __builtin_shuffle(row[2], row[3], low);
+  const Float4 cd23 = __builtin_shuffle(row[2], row[3], high);
+  const Int4 even{0, 2, 4, 6};
+  const Int4 odd{1, 3, 5, 7};
+  Float4 x = __builtin_shuffle(ab01, cd01, even);
+  Float4 y = __builtin_shuffle(ab01, cd01, odd);
+  Float4 xSpeed = __builtin_shuffle(ab23, cd23, even);
+  const Float4 ySpeed = __builtin_shuffle(ab23, cd23, odd);
+
+  x = x + xSpeed;
+  y = y + ySpeed;
+  const Int4 wraps = y > kBottomMargin;
+  if ((wraps[0] | wraps[1] | wraps[2] | wraps[3]) != 0) {
+    return false;
+  }
+
+  // The jitter: CIntFromSingle(r) > 0 for r in [0, 1) is r > 0.5.
+  const Float4 r = random.NextFour();
+  const auto flips = std::bit_cast<Word4>(r > 0.5F) & kSignBit;
+  const auto outside = std::bit_cast<Word4>((x < kLeftMargin) | (x > kRightMargin)) & kSignBit;
+  xSpeed = std::bit_cast<Float4>(std::bit_cast<Word4>(xSpeed) ^ flips ^ outside);
+  x = x < kLeftMargin ? Float4{} + kLeftMargin : x;
+  x = x > kRightMargin ? Float4{} + kRightMargin : x;
+
+  const Float4 xy01 = __builtin_shuffle(x, y, Int4{0, 4, 1, 5});
+  const Float4 xy23 = __builtin_shuffle(x, y, Int4{2, 6, 3, 7});
+  const Float4 st01 = __builtin_shuffle(xSpeed, ySpeed, Int4{0, 4, 1, 5});
+  const Float4 st23 = __builtin_shuffle(xSpeed, ySpeed, Int4{2, 6, 3, 7});
+  row[0] = __builtin_shuffle(xy01, st01, low);
+  row[1] = __builtin_shuffle(xy01, st01, high);
+  row[2] = __builtin_shuffle(xy23, st23, low);
+  row[3] = __builtin_shuffle(xy23, st23, high);
+  std::memcpy(flakes, row, sizeof row);
+  return true;
+}
+
 }  // namespace
 
 void frmMain::MoveFlake() {
@@ -52,15 +108,21 @@ void frmMain::MoveFlake() {
     return;
   }
   // Every flake lies inside the field and the sequence is the runtime's own:
-  // no step can fail, so the pass runs without per-step guards, drawing the
-  // very same values in the same order.
+  // no step can fail, so the pass runs without per-step guards, four flakes
+  // at a time, drawing the very same values in the same order.
   if (Flakes.IsSized() && Flakes.LBound() <= 1 && Flakes.UBound() >= lastFlake && !random_.IsReplaced()) {
     RandomSequence::Cursor random(random_);
     SnowFlake* flake = &Flakes(1);
-    for (SnowFlake* const end = flake + lastFlake; flake != end; ++flake) {
-      flake->X = flake->X + flake->XSpeed;
-      flake->Y = flake->Y + flake->YSpeed;
-      KeepInBounds(*flake, random);
+    SnowFlake* const end = flake + lastFlake;
+    for (; end - flake >= 4; flake += 4) {
+      if (!MoveFourFlakes(flake, random)) {
+        for (int k = 0; k < 4; ++k) {
+          MoveOneFlake(flake[k], random);
+        }
+      }
+    }
+    for (; flake != end; ++flake) {
+      MoveOneFlake(*flake, random);
     }
     return;
   }

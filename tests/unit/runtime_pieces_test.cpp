@@ -31,6 +31,41 @@ TEST(RandomSequence, IsTheSameEveryRunAndStaysInRange) {
   EXPECT_NEAR(static_cast<double>(aboveHalf) / kDraws, 0.5, 0.01);
 }
 
+TEST(RandomSequence, NeighbouringValuesAreUncorrelated) {
+  RandomSequence sequence;
+  double sumProducts = 0;
+  float previous = sequence.Next();
+  constexpr int kDraws = 200000;
+  for (int i = 0; i < kDraws; ++i) {
+    const float value = sequence.Next();
+    sumProducts += (previous - 0.5) * (value - 0.5);
+    previous = value;
+  }
+  // The correlation of neighbours: 0 for independent values, 1/12 variance.
+  EXPECT_NEAR(sumProducts / kDraws * 12.0, 0.0, 0.02);
+}
+
+TEST(RandomSequence, CursorsDrawWhatNextWouldHaveDrawn) {
+  // Around the start and where the high half of the position changes.
+  for (const std::uint64_t start : {0ULL, 0xFFFFFFFAULL, 0xFFFFFFFDULL, 0x1FFFFFFFFULL}) {
+    RandomSequence reference(start);
+    RandomSequence drawn(start);
+    {
+      RandomSequence::Cursor cursor(drawn);
+      for (int round = 0; round < 4; ++round) {
+        const Float4 four = cursor.NextFour();
+        for (int lane = 0; lane < 4; ++lane) {
+          ASSERT_EQ(four[lane], reference.Next()) << start << " round " << round << " lane " << lane;
+        }
+        ASSERT_EQ(cursor.Next(), reference.Next()) << start;
+      }
+    }
+    // The cursor hands its position back.
+    EXPECT_EQ(drawn.Position(), reference.Position());
+    EXPECT_EQ(drawn.Next(), reference.Next());
+  }
+}
+
 TEST(RandomSequence, TestsCanReplaceIt) {
   RandomSequence sequence;
   std::vector<float> values{0.25F, 0.75F};

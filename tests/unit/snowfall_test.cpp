@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 #include "saver_fixture.h"
 
@@ -140,6 +141,39 @@ TEST_F(SnowfallTest, AWrappedFlakeFallsFifteenHundredSixtySevenFramesToTheBottom
     ASSERT_LE(Flake(1).Y, 475.0F);
   } while (Flake(1).Y != 5.0F && frames < 2000);
   EXPECT_EQ(frames, 1567);
+}
+
+TEST(Snowfall, TheFastPassMovesEveryFlakeExactlyAsTheGuardedOne) {
+  // Replacing the sequence with one that forwards to a fresh copy of it
+  // keeps the values and forces the guarded pass.
+  fake::FakeRuntime fastRuntime;
+  fake::FakeRuntime guardedRuntime;
+  RandomSequence forwarded;
+  guardedRuntime.Random().Replace([&] { return forwarded.Next(); });
+  Module1 fastProgram(fastRuntime);
+  Module1 guardedProgram(guardedRuntime);
+  frmMain& fast = fastProgram.MainForm();
+  frmMain& guarded = guardedProgram.MainForm();
+  // An odd count leaves a remainder after the groups of four.
+  for (frmMain* saver : {&fast, &guarded}) {
+    saver->lNumberOfFlakes = 1999;
+    frmMainInspector::Flakes(*saver).ReDim(0, 1999);
+    frmMainInspector::ScatterFlakes(*saver);
+  }
+  int wraps = 0;
+  for (int frame = 0; frame < 2500; ++frame) {
+    fast.MoveFlake();
+    guarded.MoveFlake();
+    for (std::int32_t i = 0; i <= 1999; ++i) {
+      const SnowFlake& a = frmMainInspector::Flakes(fast)(i);
+      const SnowFlake& b = frmMainInspector::Flakes(guarded)(i);
+      ASSERT_TRUE(std::memcmp(&a, &b, sizeof a) == 0) << "frame " << frame << " flake " << i;
+      wraps += a.Y == 5.0F ? 1 : 0;
+      ASSERT_TRUE(i == 0 || (a.X >= 1.0F && a.X <= 630.0F && a.Y >= 1.0F && a.Y <= 475.0F)) << i;
+    }
+  }
+  EXPECT_GT(wraps, 1000);  // the wrap, with its extra draw, was exercised
+  EXPECT_TRUE(fastRuntime.messageBoxes.empty());
 }
 
 TEST_F(SnowfallTest, AFlakeOutsideTheFieldIsReportedPerStepAndThePassGoesOn) {
