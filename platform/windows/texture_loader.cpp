@@ -39,8 +39,13 @@ class FileHandle {
 };
 
 [[noreturn]] void ThrowFileError(std::string_view path) {
+  const DWORD error = GetLastError();
   const std::int32_t status = LastErrorStatus();
-  ThrowStatus(status, DescribeStatus(status) + " (" + std::string(path) + ")");
+  const std::string quoted = "\"" + std::string(path) + "\"";
+  if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) {
+    ThrowStatus(status, "The picture file " + quoted + " was not found.");
+  }
+  ThrowStatus(status, "The picture file " + quoted + " could not be read: " + DescribeStatus(status));
 }
 
 // The path is the program's text (UTF-8) and may hold any character.
@@ -208,7 +213,7 @@ std::shared_ptr<Direct3DTexture8> WindowsTextureLoader::CreateTextureFromFileEx(
   }
 
   const std::vector<std::uint8_t> bytes = ReadWholeFile(srcFile);
-  Picture picture = DecodePicture(bytes, std::string(srcFile));
+  Picture picture = DecodePicture(bytes, "\"" + std::string(srcFile) + "\"");
   const bool fileHasAlpha = HasTransparency(picture);
   if (srcInfo != nullptr) {
     srcInfo->Width = picture.Width;

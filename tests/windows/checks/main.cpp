@@ -1,0 +1,33 @@
+// vintrel_windows_checks <group> [arguments...]: runs one group of checks of
+// the Windows backend and exits non-zero when any of them failed.
+#include <cstring>
+#include <iostream>
+
+#include "groups.h"
+
+int main(int argc, char** argv) {
+  using namespace vintrel::windows_checks;
+  struct Group {
+    const char* Name;
+    void (*Run)(Checker&, const Arguments&);
+  };
+  constexpr Group kGroups[] = {
+      {"process_facts", CheckProcessFacts}, {"settings", CheckSettings}, {"triangle_batch", CheckTriangleBatch},
+      {"device", CheckDevice},              {"textures", CheckTextures}, {"forms", CheckForms},
+  };
+  if (argc < 2) {
+    std::cerr << "usage: vintrel_windows_checks <group> [arguments...]\n";
+    return 2;
+  }
+  const Arguments arguments(argv + 2, argv + argc);
+  for (const Group& group : kGroups) {
+    if (std::strcmp(group.Name, argv[1]) == 0) {
+      Checker check;
+      check.NoThrow([&] { group.Run(check, arguments); }, group.Name);
+      std::cout << group.Name << ": " << (check.Failures() == 0 ? "passed" : "FAILED") << "\n";
+      return check.Failures() == 0 ? 0 : 1;
+    }
+  }
+  std::cerr << "no check group named " << argv[1] << "\n";
+  return 2;
+}
