@@ -1,6 +1,8 @@
 #include "platform/linux/sdl_frame_presenter.h"
 
+#include <array>
 #include <string>
+#include <string_view>
 
 #include "platform/directx.h"
 #include "platform/error.h"
@@ -20,16 +22,34 @@ int RefreshRateOf(SDL_Window* window) {
   return mode.refresh_rate;
 }
 
-SDL_Renderer* CreateRenderer(SDL_Window* window) {
-  // Vsync where the driver has it; the pacer covers where it has not.
-  SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_PRESENTVSYNC);
-  if (renderer == nullptr) {
-    renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+// Whether OpenGL behind the renderer is a rasteriser on the processor
+// (llvmpipe and its kin), which does nothing faster than we do ourselves.
+bool DrawsOnTheProcessor(SDL_Renderer* renderer) {
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(renderer, &info) != 0 || (info.flags & SDL_RENDERER_SOFTWARE) != 0) {
+    return true;
   }
-  if (renderer == nullptr) {
-    throw Error(D3DERR_NOTAVAILABLE, std::string("Cannot draw into the saver window: ") + SDL_GetError());
+  const std::string_view name = info.name != nullptr ? info.name : "";
+  if (name.rfind("opengl", 0) != 0) {
+    return false;
   }
-  return renderer;
+  // The renderer leaves its context current: ask OpenGL who draws.
+  using GetString = const unsigned char* (*)(unsigned);
+  constexpr unsigned kGlRenderer = 0x1F01;
+  const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  const unsigned char* rendererName = getString != nullptr ? getString(kGlRenderer) : nullptr;
+  if (rendererName == nullptr) {
+    return true;
+  }
+  const std::string_view drawer(reinterpret_cast<const char*>(rendererName));
+  constexpr std::array<std::string_view, 4> kProcessorRasterisers{"llvmpipe", "softpipe", "Software Rasterizer",
+                                                                  "swrast"};
+  for (const std::string_view rasteriser : kProcessorRasterisers) {
+    if (drawer.find(rasteriser) != std::string_view::npos) {
+      return true;
+    }
+  }
+  return false;
 }
 
 [[noreturn]] void FrameLost(const char* what) {
@@ -40,22 +60,47 @@ SDL_Renderer* CreateRenderer(SDL_Window* window) {
 
 SdlFramePresenter::SdlFramePresenter(std::shared_ptr<SdlWindow> window)
     : window_(std::move(window)), pacer_(RefreshRateOf(window_->Get())) {
-  renderer_ = CreateRenderer(window_->Get());
-  texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB565, SDL_TEXTUREACCESS_STREAMING, Frame::kWidth,
-                               Frame::kHeight);
-  if (texture_ == nullptr) {
-    const std::string reason = SDL_GetError();
+  // Vsync where the hardware has it; the pacer covers where it has not.
+  renderer_ = SDL_CreateRenderer(window_->Get(), -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+  if (renderer_ != nullptr && DrawsOnTheProcessor(renderer_)) {
     SDL_DestroyRenderer(renderer_);
-    throw Error(D3DERR_NOTAVAILABLE, "Cannot hold a 640 x 480 frame in 16-bit colour: " + reason);
+    renderer_ = nullptr;
+  }
+  if (renderer_ != nullptr) {
+    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB565, SDL_TEXTUREACCESS_STREAMING, Frame::kWidth,
+                                 Frame::kHeight);
+    if (texture_ == nullptr) {
+      SDL_DestroyRenderer(renderer_);
+      renderer_ = nullptr;
+    }
+  }
+  if (renderer_ == nullptr) {
+    // The window's own pixels, not an OpenGL texture standing in for them.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    if (SDL_GetWindowSurface(window_->Get()) == nullptr) {
+      throw Error(D3DERR_NOTAVAILABLE, std::string("Cannot draw into the saver window: ") + SDL_GetError());
+    }
   }
 }
 
 SdlFramePresenter::~SdlFramePresenter() {
-  SDL_DestroyTexture(texture_);
-  SDL_DestroyRenderer(renderer_);
+  if (texture_ != nullptr) {
+    SDL_DestroyTexture(texture_);
+  }
+  if (renderer_ != nullptr) {
+    SDL_DestroyRenderer(renderer_);
+  }
 }
 
 void SdlFramePresenter::PresentFrame(const Frame& frame) {
+  if (renderer_ != nullptr) {
+    PresentWithRenderer(frame);
+  } else {
+    PresentIntoWindowPixels(frame);
+  }
+}
+
+void SdlFramePresenter::PresentWithRenderer(const Frame& frame) {
   constexpr int kPitch = Frame::kWidth * static_cast<int>(sizeof(std::uint16_t));
   if (SDL_UpdateTexture(texture_, nullptr, frame.Pixels.data(), kPitch) != 0) {
     FrameLost("Cannot update the frame");
@@ -73,6 +118,36 @@ void SdlFramePresenter::PresentFrame(const Frame& frame) {
   }
   pacer_.BeforePresent();
   SDL_RenderPresent(renderer_);
+  pacer_.AfterPresent();
+}
+
+void SdlFramePresenter::PresentIntoWindowPixels(const Frame& frame) {
+  // Asked afresh each frame: the surface changes when the window does.
+  SDL_Surface* surface = SDL_GetWindowSurface(window_->Get());
+  if (surface == nullptr) {
+    FrameLost("Cannot reach the window's pixels");
+  }
+  if (surface->format->BytesPerPixel != 4) {
+    throw Error(D3DERR_NOTAVAILABLE, "The display's pixels are not 32-bit");
+  }
+  if (!scaler_ || scalerFormat_ != surface->format->format) {
+    const SDL_PixelFormat* format = surface->format;
+    scaler_.emplace([format](std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
+      return SDL_MapRGB(format, red, green, blue);
+    });
+    scalerFormat_ = surface->format->format;
+  }
+  if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) {
+    FrameLost("Cannot write the window's pixels");
+  }
+  scaler_->Draw(frame, static_cast<std::uint32_t*>(surface->pixels), surface->w, surface->h, surface->pitch);
+  if (SDL_MUSTLOCK(surface)) {
+    SDL_UnlockSurface(surface);
+  }
+  pacer_.BeforePresent();
+  if (SDL_UpdateWindowSurface(window_->Get()) != 0) {
+    FrameLost("Cannot show the frame");
+  }
   pacer_.AfterPresent();
 }
 

@@ -1,18 +1,24 @@
 #pragma once
 // Shows the composed 640 x 480 frames in the saver window: scaled to fit
 // with the aspect kept, black bars, nearest-pixel scaling, paced to the
-// display's refresh.
+// display's refresh. Graphics hardware scales where there is some (with
+// vsync); elsewhere the frame is scaled straight into the window's pixels,
+// as a software rasteriser behind OpenGL would only add copies.
 
 #include <memory>
+#include <optional>
 
 #include "platform/linux/frame_pacer.h"
 #include "platform/linux/sdl_video.h"
+#include "platform/linux/surface_scaler.h"
 #include "platform/software_device/frame_presenter.h"
 
 namespace vintrel::linux_backend {
 
 class SdlFramePresenter final : public software_device::FramePresenter {
  public:
+  enum class Path { GraphicsHardware, WindowPixels };
+
   // Throws vintrel::Error (D3DERR_NOTAVAILABLE) when the window cannot be
   // drawn into.
   explicit SdlFramePresenter(std::shared_ptr<SdlWindow> window);
@@ -25,10 +31,17 @@ class SdlFramePresenter final : public software_device::FramePresenter {
   void PresentFrame(const software_device::Frame& frame) override;
   void SetCursorVisible(bool visible) override;
 
+  [[nodiscard]] Path UsedPath() const noexcept { return renderer_ != nullptr ? Path::GraphicsHardware : Path::WindowPixels; }
+
  private:
+  void PresentWithRenderer(const software_device::Frame& frame);
+  void PresentIntoWindowPixels(const software_device::Frame& frame);
+
   std::shared_ptr<SdlWindow> window_;
-  SDL_Renderer* renderer_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;  // null: the window-pixels path
   SDL_Texture* texture_ = nullptr;
+  std::optional<SurfaceScaler> scaler_;
+  std::uint32_t scalerFormat_ = SDL_PIXELFORMAT_UNKNOWN;
   FramePacer pacer_;
 };
 

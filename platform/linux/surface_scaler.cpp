@@ -1,0 +1,67 @@
+#include "platform/linux/surface_scaler.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace vintrel::linux_backend {
+
+using software_device::Frame;
+
+SurfaceScaler::SurfaceScaler(const MapRgb& mapRgb) : colours_(65536), black_(mapRgb(0, 0, 0)) {
+  for (unsigned pixel = 0; pixel < colours_.size(); ++pixel) {
+    colours_[pixel] = mapRgb(Widen5(pixel >> 11U), Widen6((pixel >> 5U) & 0x3FU), Widen5(pixel & 0x1FU));
+  }
+}
+
+void SurfaceScaler::Prepare(int width, int height) {
+  if (width == width_ && height == height_) {
+    return;
+  }
+  width_ = width;
+  height_ = height;
+  fit_ = FitKeepingAspect(Frame::kWidth, Frame::kHeight, width, height);
+  // Each target pixel takes the frame pixel under its centre.
+  sourceColumn_.resize(static_cast<std::size_t>(fit_.Width));
+  for (int x = 0; x < fit_.Width; ++x) {
+    sourceColumn_[static_cast<std::size_t>(x)] = static_cast<std::uint16_t>((2 * x + 1) * Frame::kWidth / (2 * fit_.Width));
+  }
+  sourceRow_.resize(static_cast<std::size_t>(fit_.Height));
+  for (int y = 0; y < fit_.Height; ++y) {
+    sourceRow_[static_cast<std::size_t>(y)] = static_cast<std::uint16_t>((2 * y + 1) * Frame::kHeight / (2 * fit_.Height));
+  }
+}
+
+void SurfaceScaler::Draw(const Frame& frame, std::uint32_t* target, int width, int height, int pitch) {
+  Prepare(width, height);
+  const auto rowAt = [&](int y) {
+    return reinterpret_cast<std::uint32_t*>(reinterpret_cast<std::uint8_t*>(target) + static_cast<std::ptrdiff_t>(y) * pitch);
+  };
+  const auto width_t = static_cast<std::size_t>(width);
+  for (int y = 0; y < fit_.Y; ++y) {
+    std::fill_n(rowAt(y), width_t, black_);
+  }
+  for (int y = fit_.Y + fit_.Height; y < height; ++y) {
+    std::fill_n(rowAt(y), width_t, black_);
+  }
+  const std::uint16_t* previousSource = nullptr;
+  const std::uint32_t* previousRow = nullptr;
+  for (int y = 0; y < fit_.Height; ++y) {
+    std::uint32_t* row = rowAt(fit_.Y + y);
+    const std::uint16_t* source =
+        frame.Pixels.data() + static_cast<std::size_t>(sourceRow_[static_cast<std::size_t>(y)]) * Frame::kWidth;
+    if (source == previousSource) {
+      std::memcpy(row, previousRow, width_t * sizeof(std::uint32_t));  // the same frame row again
+      continue;
+    }
+    std::fill_n(row, static_cast<std::size_t>(fit_.X), black_);
+    std::uint32_t* out = row + fit_.X;
+    for (std::size_t x = 0; x < sourceColumn_.size(); ++x) {
+      out[x] = colours_[source[sourceColumn_[x]]];
+    }
+    std::fill(out + sourceColumn_.size(), row + width, black_);
+    previousSource = source;
+    previousRow = row;
+  }
+}
+
+}  // namespace vintrel::linux_backend

@@ -1,0 +1,44 @@
+#pragma once
+// Nearest-pixel scaling of a 640 x 480 R5G6B5 frame into a 32-bit target
+// (a window's own pixels), with black bars: the presenter's path where no
+// graphics hardware does the scaling.
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "platform/linux/letterbox.h"
+#include "platform/software_device/frame.h"
+
+namespace vintrel::linux_backend {
+
+class SurfaceScaler {
+ public:
+  // Turns 8-bit red, green, blue into the target's 32-bit pixel.
+  using MapRgb = std::function<std::uint32_t(std::uint8_t, std::uint8_t, std::uint8_t)>;
+
+  explicit SurfaceScaler(const MapRgb& mapRgb);
+
+  // Fills a width x height target (pitch in bytes) with the frame scaled to
+  // fit, aspect kept, and black around it.
+  void Draw(const software_device::Frame& frame, std::uint32_t* target, int width, int height, int pitch);
+
+  // 5 or 6 bits widened to 8, the top bits repeated below: 0 stays 0 and the
+  // largest value becomes 255.
+  static std::uint8_t Widen5(unsigned value) { return static_cast<std::uint8_t>((value << 3U) | (value >> 2U)); }
+  static std::uint8_t Widen6(unsigned value) { return static_cast<std::uint8_t>((value << 2U) | (value >> 4U)); }
+
+ private:
+  void Prepare(int width, int height);
+
+  std::vector<std::uint32_t> colours_;  // R5G6B5 -> target pixel
+  std::uint32_t black_;
+  int width_ = -1;
+  int height_ = -1;
+  ScreenRect fit_;
+  std::vector<std::uint16_t> sourceColumn_;  // per target column of the frame
+  std::vector<std::uint16_t> sourceRow_;     // per target row of the frame
+};
+
+}  // namespace vintrel::linux_backend
