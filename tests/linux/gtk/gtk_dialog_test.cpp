@@ -79,7 +79,12 @@ class GtkDialogTest : public ::testing::Test {
         onClick_(control);
       }
     };
-    events.CloseRequest = [this] { log_.emplace_back("close"); };
+    events.CloseRequest = [this] {
+      log_.emplace_back("close");
+      if (onClose_) {
+        onClose_();
+      }
+    };
     dialog_ = CreateGtkDialog(description, events, icon);
     dialog_->Show();
     ASSERT_TRUE(RunLoopUntil([this] { return x_.IsMapped(Window()); })) << "the dialog never appeared";
@@ -128,6 +133,7 @@ class GtkDialogTest : public ::testing::Test {
   std::unique_ptr<NativeForm> dialog_;
   std::vector<std::string> log_;
   std::function<void(std::string_view)> onClick_;
+  std::function<void()> onClose_;
 };
 
 TEST_F(GtkDialogTest, OpensCentredAtItsDescribedSizeAsAFixedDialogWithoutTaskBarButton) {
@@ -250,12 +256,25 @@ TEST_F(GtkDialogTest, KeysMouseAndCloseBoxRaiseTheirEvents) {
 }
 
 TEST_F(GtkDialogTest, TheFormsLayerMayDestroyTheDialogInsideItsOwnCallback) {
-  onClick_ = [this](std::string_view) { dialog_.reset(); };
-  Open();
-  const std::uintptr_t window = Window();
-  Keys("key Return");
-  ASSERT_TRUE(RunLoopUntil([this] { return dialog_ == nullptr; }));
-  EXPECT_TRUE(RunLoopUntil([&] { return !x_.IsMapped(window); }));
+  // As an unload does: the dialog goes away while GTK is still inside the
+  // signal that raised the event.
+  const struct {
+    const char* what;
+    bool closeBox;
+    const char* keys;
+  } cases[] = {{"Enter", false, "key Return"}, {"Escape", false, "key Escape"}, {"close box", true, ""}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    onClick_ = [this](std::string_view) { dialog_.reset(); };
+    onClose_ = [this] { dialog_.reset(); };
+    Open();
+    const std::uintptr_t window = Window();
+    ASSERT_EQ(Shell(c.closeBox ? std::string(VINTREL_CLOSE_WINDOW) + " " + std::to_string(window)
+                               : "xdotool " + std::string(c.keys)),
+              0);
+    ASSERT_TRUE(RunLoopUntil([this] { return dialog_ == nullptr; }));
+    EXPECT_TRUE(RunLoopUntil([&] { return !x_.IsMapped(window); }));
+  }
 }
 
 TEST_F(GtkDialogTest, WhatACallbackThrowsComesOutOfTheLoopAndTheLoopRunsOnAfterwards) {
