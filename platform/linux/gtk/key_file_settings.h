@@ -1,7 +1,9 @@
 #pragma once
 // The per-user settings store on GLib's key file:
-// $XDG_CONFIG_HOME/<application>/settings.ini (~/.config when unset), one
-// group per section, one key per setting, values kept exactly.
+// $XDG_CONFIG_HOME/<application>/settings.ini (~/.config when that is unset,
+// empty or relative), one group per section, one key per setting, values
+// kept exactly. A file that does not parse is moved aside to settings.ini.bad
+// by the next save, never overwritten.
 
 #include <filesystem>
 #include <string>
@@ -11,7 +13,8 @@ namespace vintrel::linux_backend {
 
 class KeyFileSettings {
  public:
-  // The file that holds an application's settings.
+  // The file that holds an application's settings. An application name that
+  // is empty, "." or "..", or holds a '/', raises error 5.
   [[nodiscard]] static std::filesystem::path FileFor(std::string_view application);
 
   // The stored text, or defaultValue when the key is absent or the file is
@@ -19,8 +22,10 @@ class KeyFileSettings {
   [[nodiscard]] std::string Get(std::string_view application, std::string_view section, std::string_view key,
                                 std::string_view defaultValue) const;
 
-  // Saves atomically, keeping every other group and key of the file. A
-  // failure throws vintrel::Error with a description that names the file.
+  // Saves atomically, keeping every other group, key and comment of the
+  // file. A file that can't be read or written raises error 75 ("Path/File
+  // access error") naming the file and the reason; a section, key or value
+  // the file can't hold (brackets, '=', not UTF-8, ...) raises error 5.
   void Save(std::string_view application, std::string_view section, std::string_view key,
             std::string_view value);
 };
