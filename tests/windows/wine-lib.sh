@@ -10,6 +10,7 @@ use_private_prefix() {
   local template=$1
   [[ -f $template/system.reg ]] || { echo "no Wine prefix at $template" >&2; exit 1; }
   VW_WORK=$(mktemp -d "${TMPDIR:-/tmp}/vintrel-wine.XXXXXX")
+  export VW_WORK
   export WINEPREFIX=$VW_WORK/prefix
   mkdir -p "$WINEPREFIX"
   cp -al "$template/drive_c" "$WINEPREFIX/drive_c"
