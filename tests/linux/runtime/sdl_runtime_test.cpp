@@ -1,0 +1,335 @@
+// The SDL side of the Linux runtime on a private Xvfb display: the saver
+// window as a form, the display device it goes full screen with, frames on
+// screen, message boxes.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "platform/error.h"
+#include "platform/linux/linux_runtime.h"
+#include "platform/linux/sdl_frame_presenter.h"
+#include "platform/linux/sdl_saver_window.h"
+#include "platform/linux/surface_scaler.h"
+
+// Xlib's headers last: their macros (None, True, False) would clash with the
+// names above.
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#undef None
+#undef True
+#undef False
+
+namespace vintrel::linux_backend {
+namespace {
+
+using namespace std::chrono_literals;
+using software_device::Frame;
+
+// A saver-like form that records what the layer raised.
+class RecordingForm final : public Form {
+ public:
+  explicit RecordingForm(Runtime& runtime) : runtime_(runtime) {}
+
+  [[nodiscard]] const FormDescription& Description() const override {
+    static const FormDescription description = [] {
+      FormDescription d;
+      d.Name = "frmRecording";
+      d.Border = BorderStyle::None;
+      d.State = WindowState::Maximized;
+      d.ControlBox = false;
+      return d;
+    }();
+    return description;
+  }
+  void Form_Load() override {
+    ++loads;
+    loadedDuringLoad = runtime_.IsLoaded(*this);
+  }
+  void Form_Unload(std::int16_t& Cancel) override {
+    ++unloads;
+    Cancel = refuseUnload;
+    if (endOnUnload) {
+      runtime_.End();
+    }
+  }
+
+  int loads = 0;
+  int unloads = 0;
+  bool loadedDuringLoad = false;
+  std::int16_t refuseUnload = 0;
+  bool endOnUnload = false;
+
+ private:
+  Runtime& runtime_;
+};
+
+// A mapped window of that title (stored as UTF-8, which xdotool cannot
+// search for); 0 for none.
+Window FindWindowNamed(Display* display, Window window, const std::string& name) {
+  XWindowAttributes attributes;
+  XTextProperty property{};
+  if (XGetWindowAttributes(display, window, &attributes) != 0 && attributes.map_state == IsViewable &&
+      XGetWMName(display, window, &property) != 0 && property.value != nullptr) {
+    const std::string title(reinterpret_cast<const char*>(property.value), property.nitems);
+    XFree(property.value);
+    if (title == name) {
+      return window;
+    }
+  }
+  Window root = 0;
+  Window parent = 0;
+  Window* children = nullptr;
+  unsigned count = 0;
+  Window found = 0;
+  if (XQueryTree(display, window, &root, &parent, &children, &count) != 0) {
+    for (unsigned index = 0; index < count && found == 0; ++index) {
+      found = FindWindowNamed(display, children[index], name);
+    }
+    XFree(children);
+  }
+  return found;
+}
+
+class SdlRuntimeTest : public testing::Test {
+ protected:
+  [[nodiscard]] SDL_Window* SdlWindowOf(const Form& saverForm) const {
+    return SDL_GetWindowFromID(static_cast<Uint32>(runtime.hWnd(saverForm)));
+  }
+
+  static Window XWindowOf(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    EXPECT_EQ(SDL_GetWindowWMInfo(window, &info), SDL_TRUE) << SDL_GetError();
+    return info.info.x11.window;
+  }
+
+  LinuxRuntime runtime{ProjectDescription{"SCRNSAVE:Vintrel"}, ExecutableLocation{"/nowhere", "vintrel"}, ""};
+  RecordingForm form{runtime};
+};
+
+TEST_F(SdlRuntimeTest, LoadRaisesLoadOnceAndTheWindowStaysHiddenUntilShown) {
+  runtime.Load(form);
+  EXPECT_EQ(form.loads, 1);
+  EXPECT_TRUE(form.loadedDuringLoad) << "a form may show itself from its Load event";
+  runtime.Load(form);
+  EXPECT_EQ(form.loads, 1);
+  EXPECT_NE(runtime.hWnd(form), 0);
+  SDL_Window* window = SdlWindowOf(form);
+  ASSERT_NE(window, nullptr);
+  EXPECT_NE(SDL_GetWindowFlags(window) & SDL_WINDOW_HIDDEN, 0U);
+  EXPECT_NE(SDL_GetWindowFlags(window) & SDL_WINDOW_BORDERLESS, 0U);
+  EXPECT_STREQ(SDL_GetWindowTitle(window), "");
+  runtime.Show(form);
+  EXPECT_NE(SDL_GetWindowFlags(window) & SDL_WINDOW_SHOWN, 0U);
+  EXPECT_EQ(form.loads, 1);
+}
+
+TEST_F(SdlRuntimeTest, UnloadRaisesUnloadAndHonoursCancel) {
+  runtime.Unload(form);
+  EXPECT_EQ(form.unloads, 0) << "not loaded: nothing happens";
+  runtime.Show(form);
+  const WindowHandle handle = runtime.hWnd(form);
+  form.refuseUnload = -1;
+  runtime.Unload(form);
+  EXPECT_EQ(form.unloads, 1);
+  EXPECT_TRUE(runtime.IsLoaded(form));
+  form.refuseUnload = 0;
+  runtime.Unload(form);
+  EXPECT_EQ(form.unloads, 2);
+  EXPECT_FALSE(runtime.IsLoaded(form));
+  EXPECT_EQ(runtime.hWnd(form), 0);
+  EXPECT_EQ(SDL_GetWindowFromID(static_cast<Uint32>(handle)), nullptr) << "the window is destroyed";
+}
+
+TEST_F(SdlRuntimeTest, TheSaverWindowHasNoControls) {
+  runtime.Load(form);
+  try {
+    static_cast<void>(runtime.ControlText(form, "txtSnowFlakes"));
+    ADD_FAILURE() << "a control on the saver window";
+  } catch (const Error& error) {
+    EXPECT_EQ(error.Number(), kErrControlNotFound);
+  }
+}
+
+TEST_F(SdlRuntimeTest, ACloseRequestUnloadsTheFormFromTheEventPump) {
+  runtime.Show(form);
+  Display* display = XOpenDisplay(nullptr);
+  ASSERT_NE(display, nullptr);
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = XWindowOf(SdlWindowOf(form));
+  event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", 0);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", 0));
+  event.xclient.data.l[1] = CurrentTime;
+  XSendEvent(display, event.xclient.window, 0, NoEventMask, &event);
+  XSync(display, 0);
+  XCloseDisplay(display);
+
+  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  while (runtime.IsLoaded(form) && std::chrono::steady_clock::now() < deadline) {
+    runtime.DoEvents();
+    std::this_thread::sleep_for(10ms);
+  }
+  EXPECT_EQ(form.unloads, 1);
+  EXPECT_FALSE(runtime.IsLoaded(form));
+}
+
+TEST_F(SdlRuntimeTest, EndingTheProcessFromAnUnloadLeavesThroughTheEventPump) {
+  runtime.Show(form);
+  form.endOnUnload = true;
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  SDL_PushEvent(&quit);
+  EXPECT_THROW(runtime.DoEvents(), ProcessEnd);
+  EXPECT_EQ(form.unloads, 1);
+}
+
+TEST_F(SdlRuntimeTest, AnIdleSaverWindowClosesOnAKey) {
+  // The saver window with no run behind it (its Load event ended early)
+  // must not trap the screen.
+  runtime.Show(form);
+  ASSERT_EQ(std::system("(sleep 0.5; xdotool mousemove 200 200 key a) &"), 0);
+  runtime.RunWhileFormsLoaded();
+  EXPECT_FALSE(runtime.IsLoaded(form));
+}
+
+TEST_F(SdlRuntimeTest, AMessageBoxWritesItsPromptAsOneLineAndWaitsForOk) {
+  runtime.Show(form);
+  // Dismissed from another thread, as a user would: find the box by its
+  // title, then press Return in it.
+  std::thread dismisser([] {
+    Display* display = XOpenDisplay(nullptr);
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    Window box = 0;
+    while (box == 0 && std::chrono::steady_clock::now() < deadline) {
+      box = FindWindowNamed(display, DefaultRootWindow(display), "SCRNSAVE:Vintrel");
+      std::this_thread::sleep_for(20ms);
+    }
+    XCloseDisplay(display);
+    if (box != 0) {
+      std::system(("xdotool windowfocus --sync " + std::to_string(box) + " key Return").c_str());
+    }
+  });
+  testing::internal::CaptureStderr();
+  runtime.MsgBox("first line\nsecond line");
+  const std::string written = testing::internal::GetCapturedStderr();
+  dismisser.join();
+  EXPECT_EQ(written, "first line second line\n");
+}
+
+class DisplayDeviceTest : public SdlRuntimeTest {
+ protected:
+  void SetUp() override {
+    runtime.Show(form);
+    direct3d = runtime.NewDirectX8()->Direct3DCreate();
+    parameters.BackBufferWidth = 640;
+    parameters.BackBufferHeight = 480;
+    parameters.BackBufferFormat = D3DFMT_R5G6B5;
+    parameters.BackBufferCount = 1;
+    parameters.SwapEffect = D3DSWAPEFFECT_FLIP;
+  }
+
+  std::int32_t CreateStatus(std::int32_t adapter, std::int32_t type, WindowHandle window) {
+    try {
+      device = direct3d->CreateDevice(adapter, type, window, D3DCREATE_SOFTWARE_VERTEXPROCESSING, parameters);
+    } catch (const Error& error) {
+      return error.Number();
+    }
+    return 0;
+  }
+
+  [[nodiscard]] bool IsFullScreen() const {
+    return (SDL_GetWindowFlags(SdlWindowOf(form)) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
+  }
+
+  std::shared_ptr<Direct3D8> direct3d;
+  std::shared_ptr<Direct3DDevice8> device;
+  D3DPRESENT_PARAMETERS parameters;
+};
+
+TEST_F(DisplayDeviceTest, RefusedParametersLeaveTheScreenAlone) {
+  const WindowHandle window = runtime.hWnd(form);
+  EXPECT_EQ(CreateStatus(1, D3DDEVTYPE_HAL, window), D3DERR_INVALIDCALL);
+  EXPECT_EQ(CreateStatus(D3DADAPTER_DEFAULT, 2, window), D3DERR_NOTAVAILABLE);
+  EXPECT_EQ(CreateStatus(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window + 1000), D3DERR_INVALIDCALL);
+  parameters.BackBufferWidth = 800;
+  EXPECT_LT(CreateStatus(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window), 0);
+  EXPECT_EQ(device, nullptr);
+  EXPECT_FALSE(IsFullScreen());
+}
+
+TEST_F(DisplayDeviceTest, TheDeviceTakesTheWholeScreen) {
+  ASSERT_EQ(CreateStatus(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, runtime.hWnd(form)), 0);
+  EXPECT_TRUE(IsFullScreen());
+}
+
+TEST_F(DisplayDeviceTest, PicturesAreFoundThroughPathsWithBackslashes) {
+  ASSERT_EQ(CreateStatus(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, runtime.hWnd(form)), 0);
+  const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("vintrel-d3dx-" + std::to_string(getpid()));
+  std::filesystem::create_directories(folder);
+  std::filesystem::copy_file(VINTREL_ASSETS_DIR "/flake.bmp", folder / "flake.bmp",
+                             std::filesystem::copy_options::overwrite_existing);
+  const std::shared_ptr<D3DX8> d3dx = runtime.NewD3DX8();
+  EXPECT_NE(d3dx->CreateTextureFromFile(device, folder.string() + "\\flake.bmp"), nullptr);
+  std::filesystem::remove_all(folder);
+}
+
+// Xvfb has no graphics hardware, so frames go straight into the window's
+// pixels. On its 1280 x 1024 screen a frame is doubled, pixel-crisp, with
+// black bars of 32 rows above and below.
+TEST(PresenterTest, FramesAreShownScaledToFitWithBlackBars) {
+  const std::shared_ptr<SdlWindow> window = SdlWindow::CreateSaverWindow(SdlVideo::Start());
+  SDL_ShowWindow(window->Get());
+  ASSERT_EQ(SDL_SetWindowFullscreen(window->Get(), SDL_WINDOW_FULLSCREEN_DESKTOP), 0) << SDL_GetError();
+  SdlFramePresenter presenter(window);
+  EXPECT_EQ(presenter.UsedPath(), SdlFramePresenter::Path::WindowPixels);
+
+  Frame frame;
+  for (int y = 0; y < Frame::kHeight; ++y) {
+    for (int x = 0; x < Frame::kWidth; ++x) {
+      frame.Pixels[static_cast<std::size_t>(y * Frame::kWidth + x)] = static_cast<std::uint16_t>(x * 37 + y * 1031);
+    }
+  }
+  const auto expectedAt = [&](int x, int y) -> std::uint32_t {
+    if (y < 32 || y >= 992) {
+      return 0;
+    }
+    const std::uint16_t pixel = frame.Pixels[static_cast<std::size_t>(((y - 32) / 2) * Frame::kWidth + x / 2)];
+    return (std::uint32_t{SurfaceScaler::Widen5(pixel >> 11U)} << 16U) |
+           (std::uint32_t{SurfaceScaler::Widen6((pixel >> 5U) & 0x3FU)} << 8U) | SurfaceScaler::Widen5(pixel & 0x1FU);
+  };
+
+  Display* display = XOpenDisplay(nullptr);
+  ASSERT_NE(display, nullptr);
+  int wrong = -1;
+  std::string firstWrong;
+  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  while (wrong != 0 && std::chrono::steady_clock::now() < deadline) {
+    SDL_PumpEvents();
+    presenter.PresentFrame(frame);
+    XImage* image = XGetImage(display, DefaultRootWindow(display), 0, 0, 1280, 1024, AllPlanes, ZPixmap);
+    ASSERT_NE(image, nullptr);
+    wrong = 0;
+    for (int y = 0; y < 1024; ++y) {
+      for (int x = 0; x < 1280; ++x) {
+        const std::uint32_t actual = static_cast<std::uint32_t>(XGetPixel(image, x, y)) & 0xFFFFFFU;
+        if (actual != expectedAt(x, y) && wrong++ == 0) {
+          firstWrong = std::to_string(x) + ", " + std::to_string(y);
+        }
+      }
+    }
+    XDestroyImage(image);
+  }
+  XCloseDisplay(display);
+  EXPECT_EQ(wrong, 0) << "first wrong pixel at " << firstWrong;
+}
+
+}  // namespace
+}  // namespace vintrel::linux_backend

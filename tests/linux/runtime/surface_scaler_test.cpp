@@ -1,0 +1,92 @@
+#include "platform/linux/surface_scaler.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace vintrel::linux_backend {
+namespace {
+
+using software_device::Frame;
+
+std::uint32_t Xrgb(std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
+  return (std::uint32_t{red} << 16U) | (std::uint32_t{green} << 8U) | blue;
+}
+
+// Every frame pixel different from its neighbours, so a pixel taken from
+// the wrong place shows.
+Frame PatternFrame() {
+  Frame frame;
+  for (int y = 0; y < Frame::kHeight; ++y) {
+    for (int x = 0; x < Frame::kWidth; ++x) {
+      frame.Pixels[static_cast<std::size_t>(y * Frame::kWidth + x)] =
+          static_cast<std::uint16_t>((x * 37 + y * 1031) & 0xFFFF);
+    }
+  }
+  return frame;
+}
+
+std::uint32_t Expected(std::uint16_t pixel) {
+  return Xrgb(SurfaceScaler::Widen5(pixel >> 11U), SurfaceScaler::Widen6((pixel >> 5U) & 0x3FU),
+              SurfaceScaler::Widen5(pixel & 0x1FU));
+}
+
+TEST(SurfaceScalerTest, WideningKeepsBlackAndWhiteExact) {
+  EXPECT_EQ(SurfaceScaler::Widen5(0), 0);
+  EXPECT_EQ(SurfaceScaler::Widen5(31), 255);
+  EXPECT_EQ(SurfaceScaler::Widen5(16), 132);
+  EXPECT_EQ(SurfaceScaler::Widen6(0), 0);
+  EXPECT_EQ(SurfaceScaler::Widen6(63), 255);
+  EXPECT_EQ(SurfaceScaler::Widen6(32), 130);
+}
+
+struct ScaleCase {
+  const char* name;
+  int width;
+  int height;
+  ScreenRect picture;
+};
+
+class SurfaceScalerScaleTest : public testing::TestWithParam<ScaleCase> {};
+
+TEST_P(SurfaceScalerScaleTest, EachPixelTakesTheFramePixelUnderItsCentreWithBlackBars) {
+  const ScaleCase& c = GetParam();
+  const Frame frame = PatternFrame();
+  constexpr int kPadding = 4;  // pixels past each row's end belong to nobody
+  const int pitchPixels = c.width + kPadding;
+  std::vector<std::uint32_t> target(static_cast<std::size_t>(pitchPixels * c.height), 0xDEADBEEFU);
+  SurfaceScaler scaler(Xrgb);
+  for (int pass = 0; pass < 2; ++pass) {  // the second pass reuses the maps
+    scaler.Draw(frame, target.data(), c.width, c.height, pitchPixels * 4);
+    for (int y = 0; y < c.height; ++y) {
+      for (int x = 0; x < pitchPixels; ++x) {
+        const std::uint32_t actual = target[static_cast<std::size_t>(y * pitchPixels + x)];
+        std::uint32_t expected = 0;
+        if (x >= c.width) {
+          expected = 0xDEADBEEFU;
+        } else if (x >= c.picture.X && x < c.picture.X + c.picture.Width && y >= c.picture.Y &&
+                   y < c.picture.Y + c.picture.Height) {
+          const int sourceX = (2 * (x - c.picture.X) + 1) * Frame::kWidth / (2 * c.picture.Width);
+          const int sourceY = (2 * (y - c.picture.Y) + 1) * Frame::kHeight / (2 * c.picture.Height);
+          expected = Expected(frame.Pixels[static_cast<std::size_t>(sourceY * Frame::kWidth + sourceX)]);
+        }
+        ASSERT_EQ(actual, expected) << "at " << x << ", " << y << " in pass " << pass;
+      }
+    }
+    std::fill(target.begin(), target.end(), 0xDEADBEEFU);  // stale content must not survive
+    for (int y = 0; y < c.height; ++y) {
+      std::fill_n(target.begin() + y * pitchPixels, c.width, 0x00FF00FFU);
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, SurfaceScalerScaleTest,
+                         testing::Values(ScaleCase{"SameSize", 640, 480, {0, 0, 640, 480}},
+                                         ScaleCase{"TwiceWithBarsAboveAndBelow", 1280, 1024, {0, 32, 1280, 960}},
+                                         ScaleCase{"WideScreen", 1920, 1080, {240, 0, 1440, 1080}},
+                                         ScaleCase{"Smaller", 320, 240, {0, 0, 320, 240}},
+                                         ScaleCase{"OddSize", 1001, 333, {278, 0, 444, 333}}),
+                         [](const testing::TestParamInfo<ScaleCase>& testCase) { return testCase.param.name; });
+
+}  // namespace
+}  // namespace vintrel::linux_backend
