@@ -15,16 +15,24 @@ namespace vintrel::software_device {
 // StartCoordinate at Start and EndCoordinate at End; the texture has Size
 // texels along the axis and wraps.
 struct AxisSpan {
-  std::int64_t Start = 0, End = 0;
-  std::int64_t StartCoordinate = 0, EndCoordinate = 0;
-  std::int32_t Size = 1;
+  std::int64_t Start, End;
+  std::int64_t StartCoordinate, EndCoordinate;
+  std::int32_t Size;
 
   friend bool operator==(const AxisSpan&, const AxisSpan&) = default;
 };
 
+// The texels of a span of at most kNarrowPixels pixels along a texture of at
+// most kNarrowTexels texels, two bits each, with their count from bit 16:
+// what a narrow quad's rows are looked up by. 0 for any other span.
+inline constexpr int kNarrowPixels = 8;
+inline constexpr std::int32_t kNarrowTexels = 4;
+using NarrowTexels = std::uint32_t;
+
 struct AxisMap {
-  int FirstPixel = 0;                // first covered pixel inside [0, limit)
+  int FirstPixel = 0;                    // first covered pixel inside [0, limit)
   std::span<const std::int32_t> Texels;  // one per covered pixel from FirstPixel on
+  NarrowTexels Narrow = 0;               // non-zero when all covered pixels lie inside [0, limit)
 };
 
 class AxisMapCache {
@@ -36,22 +44,25 @@ class AxisMapCache {
   AxisMap Map(const AxisSpan& span, int limit);
 
  private:
-  struct Key {
-    std::int64_t Offset = -1;  // of the first covered centre past Start, 0..255
-    std::int64_t Length = 0;
-    std::int64_t StartCoordinate = 0, EndCoordinate = 0;
-    std::int32_t Size = 0;
-    friend bool operator==(const Key&, const Key&) = default;
-  };
-  struct Entry {
-    Key Identity;
-    std::vector<std::int32_t> Texels;
-  };
-
-  static constexpr std::size_t kSlots = 2048;
+  static constexpr int kOffsets = 256;  // of the first covered centre past Start
+  static constexpr std::size_t kFamilies = 8;
   static constexpr std::int64_t kLongestKept = 4096;  // covered pixels
 
-  std::vector<Entry> entries_;
+  // Spans alike but for where the first pixel centre falls.
+  struct Family {
+    std::int64_t Length = -1;
+    std::int64_t StartCoordinate = 0, EndCoordinate = 0;
+    std::int32_t Size = 0;
+    std::vector<std::uint8_t> Known = std::vector<std::uint8_t>(kOffsets);
+    std::vector<std::vector<std::int32_t>> Texels = std::vector<std::vector<std::int32_t>>(kOffsets);
+    std::vector<NarrowTexels> Narrow = std::vector<NarrowTexels>(kOffsets);
+  };
+
+  Family& FamilyOf(std::int64_t length, std::int64_t startCoordinate, std::int64_t endCoordinate, std::int32_t size);
+
+  std::vector<Family> families_;
+  std::size_t lastUsed_ = 0;
+  std::size_t nextReplaced_ = 0;
   std::vector<std::int32_t> scratch_;
 };
 

@@ -1,6 +1,7 @@
 #include "platform/software_device/frame_store.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 namespace vintrel::software_device {
@@ -22,13 +23,7 @@ void FrameStore::ClearAll(std::uint16_t colour) {
   pendingBase_ = Base{colour, std::nullopt};
 }
 
-bool FrameStore::DeferAfterClear(const RecordedDraw& draw) {
-  if (!pending_ || pendingBase_.FirstDraw) {
-    return false;
-  }
-  pendingBase_.FirstDraw = draw;
-  return true;
-}
+void FrameStore::DeferAfterClear(RecordedDraw draw) { pendingBase_.FirstDraw = std::move(draw); }
 
 Frame& FrameStore::Target() {
   Resolve();
@@ -84,11 +79,25 @@ void FrameStore::Resolve() {
 }
 
 void FrameStore::Restore(Frame& frame, const Content& content) const {
+  // Copying more of the base image than was changed is harmless: outside the
+  // changed rectangles the frame equals it already. Narrow rectangles (every
+  // flake) are therefore copied as one fixed-size block per row.
+  constexpr int kBlock = 8;
+  const std::uint16_t* const base = baseImage_.Pixels.data();
+  std::uint16_t* const pixels = frame.Pixels.data();
   for (const PixelBounds& bounds : content.Changed) {
+    const int width = bounds.X1 - bounds.X0;
+    if (width <= kBlock) {
+      const int x = std::min(bounds.X0, Frame::kWidth - kBlock);
+      for (int y = bounds.Y0; y < bounds.Y1; ++y) {
+        const std::size_t start = static_cast<std::size_t>(y) * Frame::kWidth + static_cast<std::size_t>(x);
+        std::memcpy(pixels + start, base + start, kBlock * sizeof(std::uint16_t));
+      }
+      continue;
+    }
     for (int y = bounds.Y0; y < bounds.Y1; ++y) {
       const std::size_t start = static_cast<std::size_t>(y) * Frame::kWidth + static_cast<std::size_t>(bounds.X0);
-      std::copy_n(baseImage_.Pixels.begin() + static_cast<std::ptrdiff_t>(start), bounds.X1 - bounds.X0,
-                  frame.Pixels.begin() + static_cast<std::ptrdiff_t>(start));
+      std::memcpy(pixels + start, base + start, static_cast<std::size_t>(width) * sizeof(std::uint16_t));
     }
   }
 }

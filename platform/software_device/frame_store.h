@@ -45,9 +45,10 @@ class FrameStore {
 
   // The whole back buffer becomes `colour`.
   void ClearAll(std::uint16_t colour);
-  // Takes over the draw when it directly follows a whole clear; the caller
-  // then draws nothing itself.
-  bool DeferAfterClear(const RecordedDraw& draw);
+  // The next draw directly follows a whole clear: DeferAfterClear takes it
+  // over, and the caller draws nothing itself.
+  bool WouldDeferNextDraw() const { return pending_ && !pendingBase_.FirstDraw; }
+  void DeferAfterClear(RecordedDraw draw);
   // The back buffer with all deferred work done, to draw into; report what
   // changed with Changed.
   Frame& Target();

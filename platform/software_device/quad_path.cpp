@@ -5,10 +5,6 @@
 namespace vintrel::software_device {
 namespace {
 
-std::int64_t DoubledArea(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c) {
-  return (b.X - a.X) * (c.Y - a.Y) - (b.Y - a.Y) * (c.X - a.X);
-}
-
 AxisSpan Span(std::int64_t position0, std::int64_t coordinate0, std::int64_t position1, std::int64_t coordinate1,
               std::int32_t size) {
   if (position0 <= position1) {
@@ -25,31 +21,62 @@ bool IsSourceOver(const BlendState& blend) {
 
 }  // namespace
 
-std::optional<AxisAlignedQuad> MatchAxisAlignedQuad(const std::array<RasterVertex, 4>& strip,
-                                                    std::int32_t textureWidth, std::int32_t textureHeight) {
+bool MatchAxisAlignedQuad(const std::array<VertexRecord, 4>& strip, std::int32_t textureWidth,
+                          std::int32_t textureHeight, AxisAlignedQuad& quad) {
+  QuadMatcher matcher;
+  return matcher.Match(strip, textureWidth, textureHeight, quad);
+}
+
+bool QuadMatcher::Match(const std::array<VertexRecord, 4>& strip, std::int32_t textureWidth,
+                        std::int32_t textureHeight, AxisAlignedQuad& quad) {
   const auto& [a, b, c, d] = strip;
   if (a.Diffuse != b.Diffuse || a.Diffuse != c.Diffuse || a.Diffuse != d.Diffuse) {
-    return std::nullopt;
+    return false;
   }
-  AxisAlignedQuad quad;
   // The strip's triangles are (a, b, c) and (b, d, c); b-c is the diagonal.
-  if (a.Y == b.Y && c.Y == d.Y && a.X == c.X && b.X == d.X && a.U == c.U && b.U == d.U && a.V == b.V &&
-      c.V == d.V) {
-    quad.Columns = Span(a.X, a.U, b.X, b.U, textureWidth);
-    quad.Rows = Span(a.Y, a.V, c.Y, c.V, textureHeight);
-  } else if (a.X == b.X && c.X == d.X && a.Y == c.Y && b.Y == d.Y && a.U == b.U && c.U == d.U && a.V == c.V &&
-             b.V == d.V) {
-    quad.Columns = Span(a.X, a.U, c.X, c.U, textureWidth);
-    quad.Rows = Span(a.Y, a.V, b.Y, b.V, textureHeight);
+  // Rows first: a-b along the top; or columns first: a-b down the left side.
+  // Equal coordinates snap to equal positions, so the records are compared.
+  const VertexRecord* columnEnd = nullptr;
+  const VertexRecord* rowEnd = nullptr;
+  if (a.Sy == b.Sy && c.Sy == d.Sy && a.Sx == c.Sx && b.Sx == d.Sx && a.Tu == c.Tu && b.Tu == d.Tu &&
+      a.Tv == b.Tv && c.Tv == d.Tv) {
+    columnEnd = &b;
+    rowEnd = &c;
+  } else if (a.Sx == b.Sx && c.Sx == d.Sx && a.Sy == c.Sy && b.Sy == d.Sy && a.Tu == b.Tu && c.Tu == d.Tu &&
+             a.Tv == c.Tv && b.Tv == d.Tv) {
+    columnEnd = &c;
+    rowEnd = &b;
   } else {
-    return std::nullopt;
+    return false;
   }
+
+  const Mapping mapping{a.Tu, columnEnd->Tu, a.Tv, rowEnd->Tv, textureWidth, textureHeight};
+  if (!(mapping == last_)) {
+    last_ = mapping;
+    lastInRange_ = Snap(static_cast<double>(a.Tu) * textureWidth, kMaxTexelCoordinate, kSubtexelScale, snappedU0_) &
+                   Snap(static_cast<double>(columnEnd->Tu) * textureWidth, kMaxTexelCoordinate, kSubtexelScale,
+                        snappedU1_) &
+                   Snap(static_cast<double>(a.Tv) * textureHeight, kMaxTexelCoordinate, kSubtexelScale, snappedV0_) &
+                   Snap(static_cast<double>(rowEnd->Tv) * textureHeight, kMaxTexelCoordinate, kSubtexelScale,
+                        snappedV1_);
+  }
+  std::int64_t x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+  const bool inRange = lastInRange_ & Snap(a.Sx, kMaxScreenCoordinate, kSubpixelScale, x0) &
+                       Snap(columnEnd->Sx, kMaxScreenCoordinate, kSubpixelScale, x1) &
+                       Snap(a.Sy, kMaxScreenCoordinate, kSubpixelScale, y0) &
+                       Snap(rowEnd->Sy, kMaxScreenCoordinate, kSubpixelScale, y1);
+  if (!inRange) {
+    return false;  // the general path leaves such triangles out
+  }
+  quad.Columns = Span(x0, snappedU0_, x1, snappedU1_, textureWidth);
+  quad.Rows = Span(y0, snappedV0_, y1, snappedV1_, textureHeight);
   quad.Diffuse = a.Diffuse;
-  quad.Area = DoubledArea(a, b, c);
-  if (quad.Area != DoubledArea(b, d, c)) {
-    return std::nullopt;  // cannot happen for a rectangle; the general path decides then
-  }
-  return quad;
+  // The winding of (a, b, c): with b across and c down it is that of the
+  // rectangle's width times its height, the other way round its negative.
+  // The second triangle runs the strip backwards and so has the same.
+  const std::int64_t area = (x1 - x0) * (y1 - y0);
+  quad.Area = columnEnd == &b ? area : -area;
+  return true;
 }
 
 PixelBounds DrawAxisAlignedQuad(Frame& frame, const DrawContext& context, const AxisAlignedQuad& quad,
@@ -86,6 +113,18 @@ PixelBounds DrawAxisAlignedQuad(Frame& frame, const DrawContext& context, const 
   const bool white = IsWhite(quad.Diffuse);
   const bool copies = white && (!context.Blend.Enabled || (IsSourceOver(context.Blend) && texture->AllOpaque()));
   const bool keyed = white && IsSourceOver(context.Blend);
+  const bool binary = keyed && texture->AlphaIsAllOrNothing();
+
+  if ((copies || binary) && columns.Narrow != 0 && texture->Texels().Height <= kNarrowTexels &&
+      columns.FirstPixel + kNarrowPixels <= Frame::kWidth) {
+    // Rows of a narrow quad, such as a flake, from patterns worked out once.
+    const bool opaqueOnly = binary && !copies;
+    for (int y = 0; y < height; ++y) {
+      ApplyRowPattern(texture->NarrowRow(columns.Narrow, rows.Texels[static_cast<std::size_t>(y)], opaqueOnly),
+                      topLeft + y * Frame::kWidth);
+    }
+    return bounds;
+  }
 
   for (int y = 0; y < height; ++y) {
     const std::size_t rowStart = static_cast<std::size_t>(rows.Texels[static_cast<std::size_t>(y)]) *
@@ -95,6 +134,14 @@ PixelBounds DrawAxisAlignedQuad(Frame& frame, const DrawContext& context, const 
       // Each pixel takes its texel's own 16-bit form.
       const std::uint16_t* from = opaque + rowStart;
       for (int x = 0; x < width; ++x) out[x] = from[texelColumns[x]];
+    } else if (binary) {
+      // Each texel is opaque or clear: select without a branch.
+      const std::uint16_t* from = opaque + rowStart;
+      const std::uint16_t* mask = texture->OpaqueMask().data() + rowStart;
+      for (int x = 0; x < width; ++x) {
+        const auto column = static_cast<std::size_t>(texelColumns[x]);
+        out[x] = static_cast<std::uint16_t>((from[column] & mask[column]) | (out[x] & ~mask[column]));
+      }
     } else if (keyed) {
       // Opaque texels are written as they are, clear ones leave the frame.
       const std::uint32_t* from = argb + rowStart;

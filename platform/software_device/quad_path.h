@@ -14,19 +14,45 @@
 
 namespace vintrel::software_device {
 
+// Filled in full by MatchAxisAlignedQuad; no member initialisers, since one
+// is made for every quad drawn.
 struct AxisAlignedQuad {
   AxisSpan Columns;  // along X, with the texture's U
   AxisSpan Rows;     // along Y, with the texture's V
-  std::uint32_t Diffuse = 0;
-  std::int64_t Area = 0;  // signed, of each triangle: the winding
+  std::uint32_t Diffuse;
+  std::int64_t Area;  // signed, of each triangle: the winding
 
   friend bool operator==(const AxisAlignedQuad&, const AxisAlignedQuad&) = default;
 };
 
-// The rectangle the strip of four vertices draws, when it is one. Texture
-// sizes are the current texture's (1 x 1 with none).
-std::optional<AxisAlignedQuad> MatchAxisAlignedQuad(const std::array<RasterVertex, 4>& strip,
-                                                    std::int32_t textureWidth, std::int32_t textureHeight);
+// The rectangle the strip of four vertices draws, when it is one whose
+// vertices all lie in the drawable range. Texture sizes are the current
+// texture's (1 x 1 with none). Equal coordinates snap to equal positions, so
+// comparing the records themselves is enough.
+bool MatchAxisAlignedQuad(const std::array<VertexRecord, 4>& strip, std::int32_t textureWidth,
+                          std::int32_t textureHeight, AxisAlignedQuad& quad);
+
+// The same, remembering the last texture coordinates snapped: quads drawn in
+// a row with the same texture mapping (the flakes) snap only positions.
+class QuadMatcher {
+ public:
+  bool Match(const std::array<VertexRecord, 4>& strip, std::int32_t textureWidth, std::int32_t textureHeight,
+             AxisAlignedQuad& quad);
+
+ private:
+  struct Mapping {
+    float U0 = 0, U1 = 0, V0 = 0, V1 = 0;
+    std::int32_t Width = 0, Height = 0;  // none remembered yet
+    bool operator==(const Mapping& other) const {
+      // Compared as bits: NaN must never match, and never does as floats.
+      return U0 == other.U0 && U1 == other.U1 && V0 == other.V0 && V1 == other.V1 && Width == other.Width &&
+             Height == other.Height;
+    }
+  };
+  Mapping last_;
+  std::int64_t snappedU0_ = 0, snappedU1_ = 0, snappedV0_ = 0, snappedV1_ = 0;
+  bool lastInRange_ = false;
+};
 
 PixelBounds DrawAxisAlignedQuad(Frame& frame, const DrawContext& context, const AxisAlignedQuad& quad,
                                 AxisMapCache& columnMaps, AxisMapCache& rowMaps);

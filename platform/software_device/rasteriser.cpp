@@ -1,6 +1,7 @@
 #include "platform/software_device/rasteriser.h"
 
 #include <array>
+#include <cstring>
 #include <optional>
 
 #include "platform/software_device/quad_path.h"
@@ -47,12 +48,11 @@ PixelBounds Rasteriser::Draw(Frame& frame, const DrawContext& context, std::int3
                              std::int32_t primitiveCount, const std::uint8_t* vertices) {
   const TextureSize size = SizeOf(context);
   if (fastPath_ && primitiveType == D3DPT_TRIANGLESTRIP && primitiveCount == 2) {
-    const auto a = VertexAt(vertices, 0, size), b = VertexAt(vertices, 1, size);
-    const auto c = VertexAt(vertices, 2, size), d = VertexAt(vertices, 3, size);
-    if (a && b && c && d) {
-      if (const auto quad = MatchAxisAlignedQuad({*a, *b, *c, *d}, size.Width, size.Height)) {
-        return DrawAxisAlignedQuad(frame, context, *quad, columnMaps_, rowMaps_);
-      }
+    std::array<VertexRecord, 4> strip;
+    std::memcpy(strip.data(), vertices, sizeof strip);
+    AxisAlignedQuad quad;
+    if (quads_.Match(strip, size.Width, size.Height, quad)) {
+      return DrawAxisAlignedQuad(frame, context, quad, columnMaps_, rowMaps_);
     }
   }
 

@@ -8,6 +8,7 @@
 #include "platform/software_device/axis_map.h"
 #include "platform/software_device/draw_context.h"
 #include "platform/software_device/frame.h"
+#include "platform/software_device/quad_path.h"
 #include "platform/software_device/raster_vertex.h"
 
 namespace vintrel::software_device {
@@ -29,6 +30,7 @@ class Rasteriser {
   void SetFastPathEnabled(bool enabled) { fastPath_ = enabled; }
 
  private:
+  QuadMatcher quads_;
   AxisMapCache columnMaps_;
   AxisMapCache rowMaps_;
   bool fastPath_ = true;

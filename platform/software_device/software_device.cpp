@@ -133,10 +133,14 @@ void SoftwareDevice::EndScene() {
 
 void SoftwareDevice::SetTexture(std::int32_t stage, const std::shared_ptr<Direct3DBaseTexture8>& texture) {
   if (stage < 0 || stage >= kTextureStages) InvalidCall("texture stage " + std::to_string(stage));
+  auto& bound = textures_[static_cast<std::size_t>(stage)];
+  if (bound == texture) {
+    return;  // the saver sets the same texture before every flake
+  }
   if (texture && dynamic_cast<const SoftwareTexture*>(texture.get()) == nullptr) {
     InvalidCall("a texture this device did not create");
   }
-  textures_[static_cast<std::size_t>(stage)] = texture;
+  bound = texture;
 }
 
 DrawContext SoftwareDevice::CurrentContext() const {
@@ -160,16 +164,15 @@ void SoftwareDevice::DrawPrimitiveUP(std::int32_t primitiveType, std::int32_t pr
 
   const auto* vertices = static_cast<const std::uint8_t*>(vertexStreamZeroData);
   const DrawContext context = CurrentContext();
-  if (vertexCount <= RecordedDraw::kMostVertices) {
+  if (vertexCount <= RecordedDraw::kMostVertices && frames_.WouldDeferNextDraw()) {
     RecordedDraw draw;
     draw.PrimitiveType = primitiveType;
     draw.PrimitiveCount = primitiveCount;
     std::memcpy(draw.Vertices.data(), vertices, static_cast<std::size_t>(vertexCount) * sizeof(VertexRecord));
     draw.TextureReference = textures_[0];
     draw.Context = context;
-    if (frames_.DeferAfterClear(draw)) {
-      return;
-    }
+    frames_.DeferAfterClear(std::move(draw));
+    return;
   }
   Frame& target = frames_.Target();
   frames_.Changed(rasteriser_.Draw(target, context, primitiveType, primitiveCount, vertices));

@@ -7,6 +7,7 @@
 
 #include "platform/directx.h"
 #include "platform/picture.h"
+#include "platform/software_device/row_patterns.h"
 
 namespace vintrel::software_device {
 
@@ -21,11 +22,22 @@ class SoftwareTexture final : public Direct3DTexture8 {
   const std::vector<std::uint16_t>& Texels565() const { return texels565_; }
   // Every texel has alpha 255.
   bool AllOpaque() const { return allOpaque_; }
+  // Every texel has alpha 0 or 255, as after a colour key.
+  bool AlphaIsAllOrNothing() const { return allOrNothing_; }
+  // 0xFFFF for each texel of alpha 255, 0 for the others.
+  const std::vector<std::uint16_t>& OpaqueMask() const { return opaqueMask_; }
+  // Rows of narrow quads over this texture, worked out as they are first drawn.
+  const RowPattern& NarrowRow(NarrowTexels columns, std::int32_t textureRow, bool opaqueOnly) const {
+    return rowPatterns_.Pattern(columns, textureRow, opaqueOnly, texels565_, opaqueMask_, texels_.Width);
+  }
 
  private:
   Picture texels_;
   std::vector<std::uint16_t> texels565_;
+  std::vector<std::uint16_t> opaqueMask_;
   bool allOpaque_ = true;
+  bool allOrNothing_ = true;
+  mutable RowPatternCache rowPatterns_;  // a cache: what is drawn never depends on it
 };
 
 }  // namespace vintrel::software_device

@@ -20,10 +20,9 @@ using software_device::Frame;
 using software_device::Rasteriser;
 using software_device::SoftwareTexture;
 
-std::optional<software_device::AxisAlignedQuad> Matched(const std::array<VertexRecord, 4>& quad) {
-  std::array<software_device::RasterVertex, 4> strip;
-  for (std::size_t k = 0; k < 4; ++k) strip[k] = *software_device::ToRasterVertex(quad[k], 2, 2);
-  return software_device::MatchAxisAlignedQuad(strip, 2, 2);
+bool Matched(const std::array<VertexRecord, 4>& quad) {
+  software_device::AxisAlignedQuad matched;
+  return software_device::MatchAxisAlignedQuad(quad, 2, 2, matched);
 }
 
 // Otherwise the comparisons below would compare the general path with itself.
@@ -50,7 +49,7 @@ TEST(FastPathMatch, TakesEveryQuadTheSaverDrawsAndNothingElse) {
       {"colours that vary", shaded, false},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(Matched(c.Quad).has_value(), c.Taken) << c.Name;
+    EXPECT_EQ(Matched(c.Quad), c.Taken) << c.Name;
   }
 }
 
