@@ -214,8 +214,14 @@ TEST_F(SaverTest, AMissingFlakePictureShowsOneBoxAndEndsAfterOkWithoutAFrame) {
   const FrameContents behindTheBox = Classify(screen_.Capture(), backdrop_);
   EXPECT_LT(behindTheBox.Backdrop, behindTheBox.BackdropPixels() / 20) << "a frame was drawn";
 
-  ASSERT_EQ(RunCommand("xdotool windowfocus --sync " + std::to_string(*box) + " key Return"), 0);
-  EXPECT_EQ(saver_->WaitForExit(10s), 0);
+  // Return in the box, again should a press come before the box can take
+  // it on a busy machine.
+  std::optional<int> exitCode;
+  for (int attempt = 0; attempt < 20 && !exitCode; ++attempt) {
+    RunCommand("xdotool windowfocus " + std::to_string(*box) + " key Return");
+    exitCode = saver_->WaitForExit(500ms);
+  }
+  EXPECT_EQ(exitCode, 0);
   EXPECT_EQ(StandardError(), line) << "a second box";
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -195,32 +196,62 @@ TEST_F(SdlRuntimeTest, AnIdleSaverWindowClosesOnAKey) {
   // The saver window with no run behind it (its Load event ended early)
   // must not trap the screen.
   runtime.Show(form);
-  ASSERT_EQ(std::system("(sleep 0.5; xdotool mousemove 200 200 key a) &"), 0);
+  std::atomic<bool> done{false};
+  std::atomic<bool> gaveUp{false};
+  // A key may come before the window can take it on a busy machine: press
+  // again until the loop ends; past the deadline, end the loop another way
+  // so the test fails instead of hanging.
+  std::thread presser([&] {
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (!done) {
+      if (std::chrono::steady_clock::now() > deadline) {
+        gaveUp = true;
+        SDL_Event quit{};
+        quit.type = SDL_QUIT;
+        SDL_PushEvent(&quit);
+        return;
+      }
+      std::system("xdotool mousemove 200 200 key a");
+      std::this_thread::sleep_for(300ms);
+    }
+  });
   runtime.RunWhileFormsLoaded();
+  done = true;
+  presser.join();
+  EXPECT_FALSE(gaveUp) << "no key reached the window";
   EXPECT_FALSE(runtime.IsLoaded(form));
 }
 
 TEST_F(SdlRuntimeTest, AMessageBoxWritesItsPromptAsOneLineAndWaitsForOk) {
   runtime.Show(form);
   // Dismissed from another thread, as a user would: find the box by its
-  // title, then press Return in it.
-  std::thread dismisser([] {
+  // title, then press Return in it, again until it is gone. Past the
+  // deadline the box is killed, so the test fails instead of hanging.
+  std::atomic<bool> returned{false};
+  std::atomic<bool> gaveUp{false};
+  std::thread dismisser([&] {
     Display* display = XOpenDisplay(nullptr);
-    const auto deadline = std::chrono::steady_clock::now() + 20s;
-    Window box = 0;
-    while (box == 0 && std::chrono::steady_clock::now() < deadline) {
-      box = FindWindowNamed(display, DefaultRootWindow(display), "SCRNSAVE:Vintrel");
-      std::this_thread::sleep_for(20ms);
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (!returned) {
+      const Window box = FindWindowNamed(display, DefaultRootWindow(display), "SCRNSAVE:Vintrel");
+      if (box != 0) {
+        const std::string id = std::to_string(box);
+        const bool late = std::chrono::steady_clock::now() > deadline;
+        gaveUp = gaveUp || late;
+        std::system(("xdotool " + std::string(late ? "windowkill " : "windowfocus ") + id +
+                     (late ? "" : " key Return"))
+                        .c_str());
+      }
+      std::this_thread::sleep_for(200ms);
     }
     XCloseDisplay(display);
-    if (box != 0) {
-      std::system(("xdotool windowfocus --sync " + std::to_string(box) + " key Return").c_str());
-    }
   });
   testing::internal::CaptureStderr();
   runtime.MsgBox("first line\nsecond line");
+  returned = true;
   const std::string written = testing::internal::GetCapturedStderr();
   dismisser.join();
+  EXPECT_FALSE(gaveUp) << "the box did not take Return";
   EXPECT_EQ(written, "first line second line\n");
 }
 
