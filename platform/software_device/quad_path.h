@@ -5,7 +5,6 @@
 // texels the general path would, without per-pixel edge tests.
 
 #include <array>
-#include <optional>
 
 #include "platform/software_device/axis_map.h"
 #include "platform/software_device/draw_context.h"
@@ -44,7 +43,8 @@ class QuadMatcher {
     float U0 = 0, U1 = 0, V0 = 0, V1 = 0;
     std::int32_t Width = 0, Height = 0;  // none remembered yet
     bool operator==(const Mapping& other) const {
-      // Compared as bits: NaN must never match, and never does as floats.
+      // As floats: a NaN never matches, so it is snapped (and refused) afresh;
+      // -0 and 0 match and snap alike.
       return U0 == other.U0 && U1 == other.U1 && V0 == other.V0 && V1 == other.V1 && Width == other.Width &&
              Height == other.Height;
     }
