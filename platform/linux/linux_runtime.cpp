@@ -1,6 +1,7 @@
 #include "platform/linux/linux_runtime.h"
 
 #include <algorithm>
+#include <iostream>
 #include <utility>
 
 #include "platform/error.h"
@@ -65,7 +66,16 @@ void LinuxRuntime::Load(Form& form) {
   if (Find(form) != nullptr) {
     return;
   }
-  forms_.push_back(CreateNativeForm(form));
+  try {
+    forms_.push_back(CreateNativeForm(form));
+  } catch (const Error& error) {
+    // Start-up passes over a window that can't be opened (no display, say)
+    // without a word; standard error at least says why nothing appeared.
+    const FormDescription& description = form.Description();
+    std::cerr << "vintrel: the window \"" << (description.Caption.empty() ? description.Name : description.Caption)
+              << "\" could not be opened: " << error.Description() << '\n';
+    throw;
+  }
   // The form counts as loaded while its Load event runs, as it may show
   // itself from there.
   form.Form_Load();
