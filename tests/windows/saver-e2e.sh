@@ -102,7 +102,11 @@ case $case in
   saver_draws_frames_and_ends_on_key)
     start /s
     expect_frames
-    xdotool key a
+    # Held for a moment, as a finger does: the saver polls the keyboard's
+    # state once a frame, and a busy machine may make frames slow.
+    xdotool keydown a
+    sleep 0.5
+    xdotool keyup a
     expect_exit_within 30
     ;;
   saver_ends_on_pointer_movement)
