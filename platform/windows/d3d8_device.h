@@ -4,7 +4,9 @@
 // Draws of the same vertex format, texture and states inside one scene are
 // merged into one triangle list and drawn when something changes, the scene
 // ends or the frame is presented. A failure of a merged draw is raised by the
-// call that drew it; that call still does its own work first.
+// call that drew it (SetTexture, SetRenderState, EndScene, ...), after that
+// call has done its own work. Draws Direct3D could refuse are never merged:
+// they go to it at once and fail where they are made.
 
 #include <memory>
 
