@@ -10,12 +10,16 @@ namespace {
 // Past this many changed rectangles, or this much changed area, a whole copy
 // is cheaper than copying rectangles back.
 constexpr std::size_t kMostChangedRectangles = 16384;
+constexpr std::size_t kMostChangedBlocks = 16384;
 constexpr int kMostChangedArea = Frame::kWidth * Frame::kHeight / 2;
 
 }  // namespace
 
 FrameStore::FrameStore(Rasteriser& rasteriser) : rasteriser_(rasteriser) {
-  for (Content& content : contents_) content.Changed.reserve(kMostChangedRectangles);
+  for (Content& content : contents_) {
+    content.Changed.reserve(kMostChangedRectangles);
+    content.ChangedBlocks.reserve(kMostChangedBlocks);
+  }
 }
 
 void FrameStore::ClearAll(std::uint16_t colour) {
@@ -38,10 +42,30 @@ void FrameStore::Changed(const PixelBounds& bounds) {
   content.ChangedArea += bounds.Area();
   if (content.Changed.size() >= kMostChangedRectangles || content.ChangedArea > kMostChangedArea) {
     content.AllChanged = true;
-    content.Changed.clear();
+    ForgetChanges(content);
     return;
   }
   content.Changed.push_back(bounds);
+}
+
+void FrameStore::Changed(std::span<const NarrowBlock> blocks) {
+  Content& content = BackContent();
+  if (blocks.empty() || !content.Of || content.AllChanged) {
+    return;
+  }
+  for (const NarrowBlock block : blocks) content.ChangedArea += kNarrowPixels * NarrowBlockRows(block);
+  if (content.ChangedBlocks.size() + blocks.size() > kMostChangedBlocks || content.ChangedArea > kMostChangedArea) {
+    content.AllChanged = true;
+    ForgetChanges(content);
+    return;
+  }
+  content.ChangedBlocks.insert(content.ChangedBlocks.end(), blocks.begin(), blocks.end());
+}
+
+void FrameStore::ForgetChanges(Content& content) {
+  content.Changed.clear();
+  content.ChangedBlocks.clear();
+  content.ChangedArea = 0;
 }
 
 const Frame& FrameStore::Back() {
@@ -74,8 +98,7 @@ void FrameStore::Resolve() {
   }
   content.Of = pendingBase_;
   content.AllChanged = false;
-  content.Changed.clear();
-  content.ChangedArea = 0;
+  ForgetChanges(content);
 }
 
 void FrameStore::Restore(Frame& frame, const Content& content) const {
@@ -85,6 +108,13 @@ void FrameStore::Restore(Frame& frame, const Content& content) const {
   constexpr int kBlock = 8;
   const std::uint16_t* const base = baseImage_.Pixels.data();
   std::uint16_t* const pixels = frame.Pixels.data();
+  for (const NarrowBlock block : content.ChangedBlocks) {
+    std::uint16_t* to = pixels + NarrowBlockStart(block);
+    const std::uint16_t* from = base + NarrowBlockStart(block);
+    for (int row = NarrowBlockRows(block); row > 0; --row, to += Frame::kWidth, from += Frame::kWidth) {
+      std::memcpy(to, from, kNarrowPixels * sizeof(std::uint16_t));
+    }
+  }
   for (const PixelBounds& bounds : content.Changed) {
     const int width = bounds.X1 - bounds.X0;
     if (width <= kBlock) {

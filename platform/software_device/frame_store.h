@@ -17,6 +17,7 @@
 #include "platform/directx.h"
 #include "platform/software_device/draw_context.h"
 #include "platform/software_device/frame.h"
+#include "platform/software_device/quad_batch.h"
 #include "platform/software_device/rasteriser.h"
 #include "platform/software_device/raster_vertex.h"
 
@@ -53,6 +54,7 @@ class FrameStore {
   // changed with Changed.
   Frame& Target();
   void Changed(const PixelBounds& bounds);
+  void Changed(std::span<const NarrowBlock> blocks);
 
   const Frame& Back();
   const Frame& Presented() const { return buffers_[1 - back_]; }
@@ -71,10 +73,12 @@ class FrameStore {
     std::optional<Base> Of;
     bool AllChanged = true;
     std::vector<PixelBounds> Changed;
+    std::vector<NarrowBlock> ChangedBlocks;
     int ChangedArea = 0;
   };
 
   void Resolve();
+  static void ForgetChanges(Content& content);
   void Restore(Frame& frame, const Content& content) const;
   Frame& BackFrame() { return buffers_[back_]; }
   Content& BackContent() { return contents_[back_]; }

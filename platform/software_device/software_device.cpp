@@ -57,7 +57,18 @@ SoftwareDevice::SoftwareDevice(const D3DPRESENT_PARAMETERS& parameters, std::uni
   CheckParameters(parameters);
 }
 
-const Frame& SoftwareDevice::BackBuffer() const { return frames_.Back(); }
+const Frame& SoftwareDevice::BackBuffer() const {
+  DrawKeptQuads();
+  return frames_.Back();
+}
+
+void SoftwareDevice::DrawKeptQuads() const {
+  if (!quads_.Empty()) {
+    frames_.Changed(quads_.Draw(frames_.Target()));
+  }
+}
+
+void SoftwareDevice::StateChanged() { quads_.SetContext(CurrentContext(), textures_[0]); }
 
 const Frame& SoftwareDevice::LastPresented() const { return frames_.Presented(); }
 
@@ -71,18 +82,32 @@ void SoftwareDevice::SetVertexShader(std::int32_t handle) {
 void SoftwareDevice::SetRenderState(std::int32_t state, std::int32_t value) {
   switch (state) {
     case D3DRS_SRCBLEND:
-    case D3DRS_DESTBLEND:
+    case D3DRS_DESTBLEND: {
       if (!IsSupportedBlend(value)) InvalidCall("blend factor " + std::to_string(value));
-      (state == D3DRS_SRCBLEND ? blend_.Source : blend_.Destination) = value;
+      std::int32_t& factor = state == D3DRS_SRCBLEND ? blend_.Source : blend_.Destination;
+      if (factor != value) {
+        DrawKeptQuads();
+        factor = value;
+        StateChanged();
+      }
       break;
+    }
     case D3DRS_ALPHABLENDENABLE:
-      blend_.Enabled = value != 0;
+      if (blend_.Enabled != (value != 0)) {
+        DrawKeptQuads();
+        blend_.Enabled = value != 0;
+        StateChanged();
+      }
       break;
     case D3DRS_CULLMODE:
       if (value != D3DCULL_NONE && value != D3DCULL_CW && value != D3DCULL_CCW) {
         InvalidCall("cull mode " + std::to_string(value));
       }
-      cullMode_ = value;
+      if (cullMode_ != value) {
+        DrawKeptQuads();
+        cullMode_ = value;
+        StateChanged();
+      }
       break;
     default:
       // States that play no part in drawing pre-transformed vertices here.
@@ -101,6 +126,7 @@ void SoftwareDevice::Clear(std::int32_t count, const D3DRECT* rects, std::int32_
     InvalidCall("clear flags " + std::to_string(flags));
   }
   if ((flags & (kClearZBuffer | kClearStencil)) != 0) InvalidCall("clearing a depth buffer the device lacks");
+  DrawKeptQuads();
 
   const std::uint16_t colour = To565(color);
   if (count == 0) {
@@ -128,6 +154,7 @@ void SoftwareDevice::BeginScene() {
 
 void SoftwareDevice::EndScene() {
   if (!inScene_) InvalidCall("EndScene without BeginScene");
+  DrawKeptQuads();
   inScene_ = false;
 }
 
@@ -140,7 +167,9 @@ void SoftwareDevice::SetTexture(std::int32_t stage, const std::shared_ptr<Direct
   if (texture && dynamic_cast<const SoftwareTexture*>(texture.get()) == nullptr) {
     InvalidCall("a texture this device did not create");
   }
+  DrawKeptQuads();
   bound = texture;
+  if (stage == 0) StateChanged();
 }
 
 DrawContext SoftwareDevice::CurrentContext() const {
@@ -150,6 +179,13 @@ DrawContext SoftwareDevice::CurrentContext() const {
 
 void SoftwareDevice::DrawPrimitiveUP(std::int32_t primitiveType, std::int32_t primitiveCount,
                                      const void* vertexStreamZeroData, std::int32_t vertexStreamZeroStride) {
+  // A flake: every check below passes, and the quad is kept for later.
+  if (primitiveType == D3DPT_TRIANGLESTRIP && primitiveCount == 2 && vertexStreamZeroStride == kTlVertexStride &&
+      quads_.Active() && inScene_ && vertexShader_ == kTlVertexFormat && vertexStreamZeroData != nullptr &&
+      !quads_.Full() && !frames_.WouldDeferNextDraw() &&
+      quads_.Keep(static_cast<const std::uint8_t*>(vertexStreamZeroData)) == QuadBatch::Outcome::Kept) {
+    return;
+  }
   if (!inScene_) InvalidCall("DrawPrimitiveUP outside BeginScene and EndScene");
   if (vertexShader_ != kTlVertexFormat) InvalidCall("DrawPrimitiveUP without a vertex format");
   if (vertexStreamZeroStride != kTlVertexStride) {
@@ -174,6 +210,14 @@ void SoftwareDevice::DrawPrimitiveUP(std::int32_t primitiveType, std::int32_t pr
     frames_.DeferAfterClear(std::move(draw));
     return;
   }
+  if (quads_.Full()) {
+    DrawKeptQuads();
+    if (primitiveType == D3DPT_TRIANGLESTRIP && primitiveCount == 2 && quads_.Active() &&
+        quads_.Keep(vertices) == QuadBatch::Outcome::Kept) {
+      return;
+    }
+  }
+  DrawKeptQuads();
   Frame& target = frames_.Target();
   frames_.Changed(rasteriser_.Draw(target, context, primitiveType, primitiveCount, vertices));
 }
@@ -199,6 +243,7 @@ void SoftwareDevice::Present(const RECT* sourceRect, const RECT* destRect, Windo
     InvalidCall("Present of part of a flipped back buffer");
   }
   if (destWindowOverride != 0) InvalidCall("Present to another window in full-screen mode");
+  DrawKeptQuads();
   frames_.Flip();
   if (presenter_) {
     presenter_->PresentFrame(frames_.Presented());

@@ -13,6 +13,7 @@
 #include "platform/software_device/frame.h"
 #include "platform/software_device/frame_presenter.h"
 #include "platform/software_device/frame_store.h"
+#include "platform/software_device/quad_batch.h"
 #include "platform/software_device/rasteriser.h"
 
 namespace vintrel::software_device {
@@ -46,10 +47,15 @@ class SoftwareDevice final : public Direct3DDevice8 {
   static constexpr int kTextureStages = 8;
 
   DrawContext CurrentContext() const;
+  // Draws the kept quads: before anything that may change or read pixels.
+  void DrawKeptQuads() const;
+  void StateChanged();
 
   std::unique_ptr<FramePresenter> presenter_;
   Rasteriser rasteriser_;
   mutable FrameStore frames_{rasteriser_};
+  // Drawn when the back buffer is read, too.
+  mutable QuadBatch quads_;
 
   bool inScene_ = false;
   bool cursorVisible_ = true;

@@ -1,0 +1,244 @@
+#include "platform/software_device/quad_batch.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/software_device/axis_map.h"
+
+namespace vintrel::software_device {
+namespace {
+
+bool IsWhite(std::uint32_t argb) { return (argb & 0x00FFFFFFU) == 0x00FFFFFFU; }
+
+bool IsSourceOver(const BlendState& blend) {
+  return blend.Enabled && blend.Source == D3DBLEND_SRCALPHA && blend.Destination == D3DBLEND_INVSRCALPHA;
+}
+
+// Right shifts of negative numbers round down.
+std::int64_t FirstCoveredPixel(std::int64_t start) { return (start + kSubpixelScale - 1) >> kSubpixelBits; }
+
+// A span of `length` whose first covered centre lies `offset` past its start.
+AxisSpan SpanAtOffset(std::int64_t length, int offset, std::int64_t startCoordinate, std::int64_t endCoordinate,
+                      std::int32_t size) {
+  return {-offset, length - offset, startCoordinate, endCoordinate, size};
+}
+
+int CoveredCount(std::int64_t length, int offset) {
+  return length > offset ? static_cast<int>((length - offset + kSubpixelScale - 1) >> kSubpixelBits) : 0;
+}
+
+}  // namespace
+
+QuadBatch::QuadBatch()
+    : columnFamilies_(std::make_unique<std::array<ColumnFamily, kFamilies>>()),
+      rowFamilies_(std::make_unique<std::array<RowFamily, kFamilies>>()),
+      kept_(std::make_unique<KeptQuad[]>(kMostQuads)),
+      blocks_(std::make_unique<NarrowBlock[]>(kMostQuads)) {}
+
+void QuadBatch::SetContext(const DrawContext& context, const std::shared_ptr<Direct3DBaseTexture8>& texture) {
+  cullMode_ = context.CullMode;
+  const SoftwareTexture* const t = context.Texture;
+  if (t == nullptr || t->Texels().Width > kNarrowTexels || t->Texels().Height > kNarrowTexels) {
+    active_ = false;
+    return;
+  }
+  // Every covered pixel takes its texel's 16-bit form, or opaque texels
+  // do and clear ones leave the frame.
+  const bool copies = !context.Blend.Enabled || (IsSourceOver(context.Blend) && t->AllOpaque());
+  const bool binary = IsSourceOver(context.Blend) && t->AlphaIsAllOrNothing();
+  active_ = copies || binary;
+  if (!active_) return;
+  const bool opaqueOnly = !copies;
+  if (t != texture_ || opaqueOnly != opaqueOnly_) {
+    // Patterns of an earlier texture are kept until another one qualifies.
+    ForgetPatterns();
+    texture_ = t;
+    textureReference_ = texture;  // its address is not reused while kept
+    opaqueOnly_ = opaqueOnly;
+    textureWidth_ = t->Texels().Width;
+    textureHeight_ = t->Texels().Height;
+    mappingKnown_ = false;
+  }
+}
+
+void QuadBatch::ForgetPatterns() {
+  for (ColumnFamily& family : *columnFamilies_) family.Key = FamilyKey{};
+  for (RowFamily& family : *rowFamilies_) family.Key = FamilyKey{};
+}
+
+QuadBatch::ColumnFamily* QuadBatch::ColumnFamilyOf(const FamilyKey& key) {
+  auto& families = *columnFamilies_;
+  for (std::size_t k = 0; k < families.size(); ++k) {
+    if (families[k].Key == key) {
+      lastColumnFamily_ = k;
+      return &families[k];
+    }
+  }
+  if (keptCount_ != 0) return nullptr;  // kept quads may point into every family
+  lastColumnFamily_ = nextColumnFamily_;
+  nextColumnFamily_ = (nextColumnFamily_ + 1) % families.size();
+  ColumnFamily& family = families[lastColumnFamily_];
+  family.Key = key;
+  for (ColumnsPhase& phase : family.Phases) phase.Known = false;
+  return &family;
+}
+
+QuadBatch::RowFamily* QuadBatch::RowFamilyOf(const FamilyKey& key) {
+  auto& families = *rowFamilies_;
+  for (std::size_t k = 0; k < families.size(); ++k) {
+    if (families[k].Key == key) {
+      lastRowFamily_ = k;
+      return &families[k];
+    }
+  }
+  if (keptCount_ != 0) return nullptr;
+  lastRowFamily_ = nextRowFamily_;
+  nextRowFamily_ = (nextRowFamily_ + 1) % families.size();
+  RowFamily& family = families[lastRowFamily_];
+  family.Key = key;
+  for (RowsPhase& phase : family.Phases) phase.Known = false;
+  return &family;
+}
+
+void QuadBatch::Prepare(const ColumnFamily& family, int offset, ColumnsPhase& phase) const {
+  {
+    const FamilyKey& key = family.Key;
+    const AxisSpan span = SpanAtOffset(key.Length, offset, key.StartCoordinate, key.EndCoordinate, textureWidth_);
+    const int count = CoveredCount(key.Length, offset);
+    NarrowTexels narrow = static_cast<NarrowTexels>(count) << 16U;
+    for (int k = 0; k < count; ++k) {
+      narrow |= static_cast<NarrowTexels>(TexelAt(span, k)) << (2U * static_cast<unsigned>(k));
+    }
+    phase.Count = static_cast<std::uint8_t>(count);
+    for (std::int32_t row = 0; row < textureHeight_; ++row) {
+      phase.Rows[static_cast<std::size_t>(row)] = texture_->NarrowRow(narrow, row, opaqueOnly_);
+    }
+    phase.Known = true;
+  }
+}
+
+void QuadBatch::Prepare(const RowFamily& family, int offset, RowsPhase& phase) const {
+  {
+    const FamilyKey& key = family.Key;
+    const AxisSpan span = SpanAtOffset(key.Length, offset, key.StartCoordinate, key.EndCoordinate, textureHeight_);
+    const int count = CoveredCount(key.Length, offset);
+    std::uint16_t texels = 0;
+    for (int k = 0; k < std::min(count, kNarrowBlockRows); ++k) {
+      texels = static_cast<std::uint16_t>(texels | TexelAt(span, k) << (2 * k));
+    }
+    phase.Count = static_cast<std::uint8_t>(std::min(count, 255));
+    phase.Texels = texels;
+    phase.Known = true;
+  }
+}
+
+QuadBatch::Outcome QuadBatch::Keep(const std::uint8_t* vertices) {
+  std::array<VertexRecord, 4> strip;
+  std::memcpy(strip.data(), vertices, sizeof strip);
+  const auto& [a, b, c, d] = strip;
+  if (a.Diffuse != b.Diffuse || a.Diffuse != c.Diffuse || a.Diffuse != d.Diffuse || !IsWhite(a.Diffuse)) {
+    return Outcome::NotTaken;
+  }
+  // The strip's triangles are (a, b, c) and (b, d, c): rows first, a-b along
+  // the top, or columns first, a-b down the left side.
+  const VertexRecord* columnEnd = nullptr;
+  const VertexRecord* rowEnd = nullptr;
+  if (a.Sy == b.Sy && c.Sy == d.Sy && a.Sx == c.Sx && b.Sx == d.Sx && a.Tu == c.Tu && b.Tu == d.Tu &&
+      a.Tv == b.Tv && c.Tv == d.Tv) {
+    columnEnd = &b;
+    rowEnd = &c;
+  } else if (a.Sx == b.Sx && c.Sx == d.Sx && a.Sy == c.Sy && b.Sy == d.Sy && a.Tu == b.Tu && c.Tu == d.Tu &&
+             a.Tv == c.Tv && b.Tv == d.Tv) {
+    columnEnd = &c;
+    rowEnd = &b;
+  } else {
+    return Outcome::NotTaken;
+  }
+
+  const Mapping mapping{a.Tu, columnEnd->Tu, a.Tv, rowEnd->Tv};
+  if (!mappingKnown_ || !(mapping == mapping_)) {
+    mappingKnown_ =
+        Snap(static_cast<double>(mapping.U0) * textureWidth_, kMaxTexelCoordinate, kSubtexelScale, snappedU0_) &
+        Snap(static_cast<double>(mapping.U1) * textureWidth_, kMaxTexelCoordinate, kSubtexelScale, snappedU1_) &
+        Snap(static_cast<double>(mapping.V0) * textureHeight_, kMaxTexelCoordinate, kSubtexelScale, snappedV0_) &
+        Snap(static_cast<double>(mapping.V1) * textureHeight_, kMaxTexelCoordinate, kSubtexelScale, snappedV1_);
+    if (!mappingKnown_) return Outcome::NotTaken;
+    mapping_ = mapping;
+  }
+  std::int64_t x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+  if (!(Snap(a.Sx, kMaxScreenCoordinate, kSubpixelScale, x0) &
+        Snap(columnEnd->Sx, kMaxScreenCoordinate, kSubpixelScale, x1) &
+        Snap(a.Sy, kMaxScreenCoordinate, kSubpixelScale, y0) &
+        Snap(rowEnd->Sy, kMaxScreenCoordinate, kSubpixelScale, y1))) {
+    return Outcome::NotTaken;
+  }
+  // The winding of (a, b, c): with b across and c down it is that of the
+  // rectangle's width times its height, the other way round its negative.
+  // The second triangle runs the strip backwards and so has the same.
+  const std::int64_t area = (x1 - x0) * (y1 - y0);
+  const std::int64_t winding = columnEnd == &b ? area : -area;
+  if (winding == 0 || (cullMode_ == D3DCULL_CCW && winding < 0) || (cullMode_ == D3DCULL_CW && winding > 0)) {
+    return Outcome::Kept;
+  }
+
+  const bool columnsForward = x0 <= x1;
+  const std::int64_t left = columnsForward ? x0 : x1;
+  const std::int64_t right = columnsForward ? x1 : x0;
+  const bool rowsForward = y0 <= y1;
+  const std::int64_t top = rowsForward ? y0 : y1;
+  const std::int64_t bottom = rowsForward ? y1 : y0;
+  const std::int64_t firstColumn = FirstCoveredPixel(left);
+  const std::int64_t firstRow = FirstCoveredPixel(top);
+  const std::int64_t columns = FirstCoveredPixel(right) - firstColumn;
+  const std::int64_t rows = FirstCoveredPixel(bottom) - firstRow;
+  if (columns <= 0 || rows <= 0) {
+    return Outcome::Kept;  // between pixel centres
+  }
+  if (firstColumn < 0 || firstColumn + kNarrowPixels > Frame::kWidth || columns > kNarrowPixels || firstRow < 0 ||
+      firstRow + rows > Frame::kHeight || rows > kNarrowBlockRows) {
+    return Outcome::NotTaken;
+  }
+
+  const FamilyKey columnKey{right - left, columnsForward ? snappedU0_ : snappedU1_,
+                            columnsForward ? snappedU1_ : snappedU0_};
+  const FamilyKey rowKey{bottom - top, rowsForward ? snappedV0_ : snappedV1_, rowsForward ? snappedV1_ : snappedV0_};
+  ColumnFamily* columnFamily = &(*columnFamilies_)[lastColumnFamily_];
+  if (!(columnFamily->Key == columnKey)) {
+    columnFamily = ColumnFamilyOf(columnKey);
+    if (columnFamily == nullptr) return Outcome::NotTaken;
+  }
+  RowFamily* rowFamily = &(*rowFamilies_)[lastRowFamily_];
+  if (!(rowFamily->Key == rowKey)) {
+    rowFamily = RowFamilyOf(rowKey);
+    if (rowFamily == nullptr) return Outcome::NotTaken;
+  }
+  const int columnOffset = static_cast<int>(firstColumn * kSubpixelScale - left);
+  ColumnsPhase& columnPhase = columnFamily->Phases[static_cast<std::size_t>(columnOffset)];
+  if (!columnPhase.Known) Prepare(*columnFamily, columnOffset, columnPhase);
+  const int rowOffset = static_cast<int>(firstRow * kSubpixelScale - top);
+  RowsPhase& rowPhase = rowFamily->Phases[static_cast<std::size_t>(rowOffset)];
+  if (!rowPhase.Known) Prepare(*rowFamily, rowOffset, rowPhase);
+  kept_[keptCount_++] = {&columnPhase.Rows,
+                         MakeNarrowBlock(static_cast<int>(firstRow * Frame::kWidth + firstColumn), rowPhase.Count),
+                         rowPhase.Texels};
+  return Outcome::Kept;
+}
+
+std::span<const NarrowBlock> QuadBatch::Draw(Frame& frame) {
+  std::uint16_t* const pixels = frame.Pixels.data();
+  for (std::size_t k = 0; k < keptCount_; ++k) {
+    const KeptQuad& quad = kept_[k];
+    blocks_[k] = quad.Block;
+    std::uint16_t* out = pixels + NarrowBlockStart(quad.Block);
+    unsigned texels = quad.RowTexels;
+    const int rows = NarrowBlockRows(quad.Block);
+    for (int row = 0; row < rows; ++row, texels >>= 2U, out += Frame::kWidth) {
+      ApplyRowPattern((*quad.Patterns)[texels & 3U], out);
+    }
+  }
+  const std::span<const NarrowBlock> drawn(blocks_.get(), keptCount_);
+  keptCount_ = 0;
+  return drawn;
+}
+
+}  // namespace vintrel::software_device
