@@ -3,20 +3,21 @@
 //
 // A quad qualifies when it is a two-triangle strip forming an axis-aligned
 // rectangle, white, with the texture laid straight along its axes, covering
-// at most 8 x 8 pixels wholly inside the frame, over a texture of at most
-// 4 x 4 texels that is drawn opaque, or whose texels are opaque or clear
-// under source-over blending. Such a quad writes, in each covered row, eight
-// pixels given by a pattern that depends only on where the rectangle starts
-// within a pixel (1/256 steps), so the patterns are worked out once and each
-// quad is kept as its first pixel and two pattern references. Drawn in the
-// order they came, the quads leave exactly the pixels the triangle path
-// would.
+// at most 8 x 8 pixels, over a texture of at most 4 x 4 texels that is drawn
+// opaque, or whose texels are opaque or clear under source-over blending.
+// Such a quad writes, in each covered row, eight pixels given by a pattern
+// that depends only on where the rectangle starts within a pixel (1/256
+// steps), so the patterns are worked out once and each quad is kept as its
+// first pixel and two pattern references. Drawn in the order they came, the
+// quads leave exactly the pixels the triangle path would.
 
 #include <array>
+#include <bit>
 #include <cstdint>
+#include <cstring>
+#include <limits>
 #include <memory>
 #include <span>
-#include <vector>
 
 #include "platform/directx.h"
 #include "platform/software_device/draw_context.h"
@@ -66,20 +67,26 @@ class QuadBatch {
 
  private:
   static constexpr std::size_t kMostQuads = 4096;
+  static constexpr std::size_t kMostClippedQuads = 256;
   static constexpr int kPhases = 256;
   static constexpr std::size_t kFamilies = 4;
+  static constexpr int kLastBlockColumn = Frame::kWidth - kNarrowPixels;
+  // The bits of a 64-bit word read from memory that hold its first 4 bytes.
+  static_assert(std::endian::native == std::endian::little || std::endian::native == std::endian::big);
+  static constexpr std::uint64_t kFirstOfPair =
+      std::endian::native == std::endian::little ? 0x00000000FFFFFFFFULL : 0xFFFFFFFF00000000ULL;
 
-  // One covered row's texel row in 2-bit fields, or one covered column's
-  // texel column, per phase.
+  using Patterns = std::array<RowPattern, kNarrowTexels>;  // by texel row
+
   struct RowsPhase {
     bool Known = false;
-    std::uint8_t Count = 0;     // covered rows
-    std::uint16_t Texels = 0;   // texel row of each covered row, 2 bits each
+    std::uint8_t Count = 0;    // covered rows
+    std::uint16_t Texels = 0;  // texel row of each covered row, 2 bits each
   };
   struct ColumnsPhase {
     bool Known = false;
     std::uint8_t Count = 0;  // covered columns
-    std::array<RowPattern, 4> Rows;  // by texel row
+    Patterns Rows;
   };
   // Spans of one length and texture mapping along an axis.
   struct FamilyKey {
@@ -96,7 +103,7 @@ class QuadBatch {
     std::array<RowsPhase, kPhases> Phases;
   };
   struct KeptQuad {
-    const std::array<RowPattern, 4>* Patterns;  // by texel row
+    const Patterns* Rows;
     NarrowBlock Block;
     std::uint16_t RowTexels;
   };
@@ -107,7 +114,20 @@ class QuadBatch {
       return U0 == other.U0 && U1 == other.U1 && V0 == other.V0 && V1 == other.V1;
     }
   };
+  // What the last quad kept through KeepAny shared with the ones before it:
+  // quads drawn from top left to bottom right, entirely inside the frame,
+  // with the same size within 1/256 pixel and the very same texture
+  // coordinates, are kept without the general checks.
+  struct Recent {
+    std::array<std::uint64_t, 4> Texture{};  // (tu, tv) of each vertex, as bits
+    std::uint64_t Colour = 0;                // the diffuse colour in the first half
+    // No size of a quad when there is none: sizes lie within 2^26.
+    std::int64_t Width = std::numeric_limits<std::int64_t>::min(), Height = std::numeric_limits<std::int64_t>::min();
+    ColumnFamily* Columns = nullptr;
+    RowFamily* Rows = nullptr;
+  };
 
+  Outcome KeepAny(const std::uint8_t* vertices);
   ColumnFamily* ColumnFamilyOf(const FamilyKey& key);
   RowFamily* RowFamilyOf(const FamilyKey& key);
   // Works out a phase's pattern the first time it is used.
@@ -125,6 +145,7 @@ class QuadBatch {
   Mapping mapping_;
   bool mappingKnown_ = false;
   std::int64_t snappedU0_ = 0, snappedU1_ = 0, snappedV0_ = 0, snappedV1_ = 0;
+  Recent recent_;
 
   // Fixed in place: kept quads point into them.
   std::unique_ptr<std::array<ColumnFamily, kFamilies>> columnFamilies_;
@@ -134,7 +155,62 @@ class QuadBatch {
 
   std::unique_ptr<KeptQuad[]> kept_;
   std::size_t keptCount_ = 0;
+  // Patterns of kept quads cut by the frame's left or right edge.
+  std::unique_ptr<Patterns[]> clipped_;
+  std::size_t clippedCount_ = 0;
   std::unique_ptr<NarrowBlock[]> blocks_;  // of the quads drawn last
 };
+
+inline QuadBatch::Outcome QuadBatch::Keep(const std::uint8_t* vertices) {
+  // Vertex k's fields from byte `field` on: two at once, or one number.
+  const auto pair = [vertices](int k, int field) {
+    std::uint64_t value = 0;
+    std::memcpy(&value, vertices + 32 * k + field, sizeof value);
+    return value;
+  };
+  const auto number = [vertices](int k, int field) {
+    float value = 0;
+    std::memcpy(&value, vertices + 32 * k + field, sizeof value);
+    return value;
+  };
+  enum { kSx = 0, kSy = 4, kDiffuse = 16, kTu = 24 };
+  // Compared as bits: equal bits are equal floats, except NaN, which the
+  // range check below refuses; -0 against 0 goes the general way. Rows
+  // first: b is (d.sx, a.sy) and c is (a.sx, d.sy); the texture coordinates
+  // and colour are the recent quad's.
+  const std::uint64_t a = pair(0, kSx), d = pair(3, kSx);
+  const std::uint64_t differences =
+      (pair(1, kSx) ^ ((d & kFirstOfPair) | (a & ~kFirstOfPair))) |
+      (pair(2, kSx) ^ ((a & kFirstOfPair) | (d & ~kFirstOfPair))) | (pair(0, kTu) ^ recent_.Texture[0]) |
+      (pair(1, kTu) ^ recent_.Texture[1]) | (pair(2, kTu) ^ recent_.Texture[2]) | (pair(3, kTu) ^ recent_.Texture[3]) |
+      (((pair(0, kDiffuse) ^ recent_.Colour) | (pair(1, kDiffuse) ^ recent_.Colour) |
+        (pair(2, kDiffuse) ^ recent_.Colour) | (pair(3, kDiffuse) ^ recent_.Colour)) &
+       kFirstOfPair);
+  const float left = number(0, kSx), top = number(0, kSy), right = number(3, kSx), bottom = number(3, kSy);
+  // Below 1024 pixels, x * 256 + 0.5 is exact in a float (x * 256 below
+  // 2^18), so truncating it rounds half away from zero exactly as Snap does.
+  constexpr float kShortWayLimit = 1024.0F;
+  if (differences != 0 || !(left >= 0.0F && top >= 0.0F && right < kShortWayLimit && bottom < kShortWayLimit)) {
+    return KeepAny(vertices);
+  }
+  constexpr auto kScale = static_cast<float>(kSubpixelScale);
+  const auto x0 = static_cast<std::int32_t>(left * kScale + 0.5F);
+  const auto y0 = static_cast<std::int32_t>(top * kScale + 0.5F);
+  const auto x1 = static_cast<std::int32_t>(right * kScale + 0.5F);
+  const auto y1 = static_cast<std::int32_t>(bottom * kScale + 0.5F);
+  const std::int32_t firstColumn = (x0 + static_cast<std::int32_t>(kSubpixelScale) - 1) >> kSubpixelBits;
+  const std::int32_t firstRow = (y0 + static_cast<std::int32_t>(kSubpixelScale) - 1) >> kSubpixelBits;
+  if (x1 - x0 != recent_.Width || y1 - y0 != recent_.Height || firstColumn > kLastBlockColumn) {
+    return KeepAny(vertices);
+  }
+  const ColumnsPhase& columns = recent_.Columns->Phases[static_cast<std::size_t>((firstColumn << kSubpixelBits) - x0)];
+  const RowsPhase& rows = recent_.Rows->Phases[static_cast<std::size_t>((firstRow << kSubpixelBits) - y0)];
+  if (!columns.Known || !rows.Known || firstRow + rows.Count > Frame::kHeight) {
+    return KeepAny(vertices);
+  }
+  kept_[keptCount_++] = {&columns.Rows, MakeNarrowBlock(firstRow * Frame::kWidth + firstColumn, rows.Count),
+                         rows.Texels};
+  return Outcome::Kept;
+}
 
 }  // namespace vintrel::software_device

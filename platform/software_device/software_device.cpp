@@ -68,7 +68,16 @@ void SoftwareDevice::DrawKeptQuads() const {
   }
 }
 
-void SoftwareDevice::StateChanged() { quads_.SetContext(CurrentContext(), textures_[0]); }
+void SoftwareDevice::StateChanged() {
+  quads_.SetContext(CurrentContext(), textures_[0]);
+  UpdateQuadsWelcome();
+}
+
+void SoftwareDevice::UpdateQuadsWelcome() {
+  // Late to become true is harmless (the long way keeps the quad too); late
+  // to become false is not, so every change that can make it false calls this.
+  quadsWelcome_ = quads_.Active() && inScene_ && vertexShader_ == kTlVertexFormat && !frames_.WouldDeferNextDraw();
+}
 
 const Frame& SoftwareDevice::LastPresented() const { return frames_.Presented(); }
 
@@ -77,6 +86,7 @@ void SoftwareDevice::SetVertexShader(std::int32_t handle) {
     InvalidCall("vertex shader " + std::to_string(handle) + "; only pre-transformed vertices of format 452");
   }
   vertexShader_ = handle;
+  UpdateQuadsWelcome();
 }
 
 void SoftwareDevice::SetRenderState(std::int32_t state, std::int32_t value) {
@@ -131,6 +141,7 @@ void SoftwareDevice::Clear(std::int32_t count, const D3DRECT* rects, std::int32_
   const std::uint16_t colour = To565(color);
   if (count == 0) {
     frames_.ClearAll(colour);
+    UpdateQuadsWelcome();
     return;
   }
   Frame& target = frames_.Target();
@@ -150,12 +161,14 @@ void SoftwareDevice::Clear(std::int32_t count, const D3DRECT* rects, std::int32_
 void SoftwareDevice::BeginScene() {
   if (inScene_) InvalidCall("BeginScene inside a scene");
   inScene_ = true;
+  UpdateQuadsWelcome();
 }
 
 void SoftwareDevice::EndScene() {
   if (!inScene_) InvalidCall("EndScene without BeginScene");
   DrawKeptQuads();
   inScene_ = false;
+  UpdateQuadsWelcome();
 }
 
 void SoftwareDevice::SetTexture(std::int32_t stage, const std::shared_ptr<Direct3DBaseTexture8>& texture) {
@@ -179,13 +192,17 @@ DrawContext SoftwareDevice::CurrentContext() const {
 
 void SoftwareDevice::DrawPrimitiveUP(std::int32_t primitiveType, std::int32_t primitiveCount,
                                      const void* vertexStreamZeroData, std::int32_t vertexStreamZeroStride) {
-  // A flake: every check below passes, and the quad is kept for later.
+  // A flake: every check of DrawAnyPrimitive passes, and the quad is kept.
   if (primitiveType == D3DPT_TRIANGLESTRIP && primitiveCount == 2 && vertexStreamZeroStride == kTlVertexStride &&
-      quads_.Active() && inScene_ && vertexShader_ == kTlVertexFormat && vertexStreamZeroData != nullptr &&
-      !quads_.Full() && !frames_.WouldDeferNextDraw() &&
+      vertexStreamZeroData != nullptr && quadsWelcome_ && !quads_.Full() &&
       quads_.Keep(static_cast<const std::uint8_t*>(vertexStreamZeroData)) == QuadBatch::Outcome::Kept) {
     return;
   }
+  DrawAnyPrimitive(primitiveType, primitiveCount, vertexStreamZeroData, vertexStreamZeroStride);
+}
+
+void SoftwareDevice::DrawAnyPrimitive(std::int32_t primitiveType, std::int32_t primitiveCount,
+                                      const void* vertexStreamZeroData, std::int32_t vertexStreamZeroStride) {
   if (!inScene_) InvalidCall("DrawPrimitiveUP outside BeginScene and EndScene");
   if (vertexShader_ != kTlVertexFormat) InvalidCall("DrawPrimitiveUP without a vertex format");
   if (vertexStreamZeroStride != kTlVertexStride) {
@@ -208,14 +225,13 @@ void SoftwareDevice::DrawPrimitiveUP(std::int32_t primitiveType, std::int32_t pr
     draw.TextureReference = textures_[0];
     draw.Context = context;
     frames_.DeferAfterClear(std::move(draw));
+    UpdateQuadsWelcome();
     return;
   }
-  if (quads_.Full()) {
-    DrawKeptQuads();
-    if (primitiveType == D3DPT_TRIANGLESTRIP && primitiveCount == 2 && quads_.Active() &&
-        quads_.Keep(vertices) == QuadBatch::Outcome::Kept) {
-      return;
-    }
+  UpdateQuadsWelcome();
+  if (primitiveType == D3DPT_TRIANGLESTRIP && primitiveCount == 2 && quads_.Active()) {
+    if (quads_.Full()) DrawKeptQuads();
+    if (quads_.Keep(vertices) == QuadBatch::Outcome::Kept) return;
   }
   DrawKeptQuads();
   Frame& target = frames_.Target();

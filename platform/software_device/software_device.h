@@ -47,6 +47,10 @@ class SoftwareDevice final : public Direct3DDevice8 {
   static constexpr int kTextureStages = 8;
 
   DrawContext CurrentContext() const;
+  void DrawAnyPrimitive(std::int32_t primitiveType, std::int32_t primitiveCount, const void* vertexStreamZeroData,
+                        std::int32_t vertexStreamZeroStride);
+  // Whether a strip of two triangles may be kept for later right away.
+  void UpdateQuadsWelcome();
   // Draws the kept quads: before anything that may change or read pixels.
   void DrawKeptQuads() const;
   void StateChanged();
@@ -56,6 +60,7 @@ class SoftwareDevice final : public Direct3DDevice8 {
   mutable FrameStore frames_{rasteriser_};
   // Drawn when the back buffer is read, too.
   mutable QuadBatch quads_;
+  bool quadsWelcome_ = false;
 
   bool inScene_ = false;
   bool cursorVisible_ = true;

@@ -8,40 +8,12 @@
 #include <vector>
 
 #include "device_fixture.h"
-#include "platform/software_device/rasteriser.h"
+#include "step_by_step.h"
 
 namespace vintrel::test {
 namespace {
 
 using software_device::DrawContext;
-using software_device::Rasteriser;
-
-// Does every step in full, on two buffers that swap on Present.
-class FromScratch {
- public:
-  FromScratch() { rasteriser_.SetFastPathEnabled(false); }
-  void Clear(std::uint32_t argb) {
-    const auto pixel = software_device::To565(argb);
-    std::fill(Back().Pixels.begin(), Back().Pixels.end(), pixel);
-  }
-  void ClearRect(const D3DRECT& r, std::uint32_t argb) {
-    for (int y = std::max(r.y1, 0); y < std::min(r.y2, 480); ++y)
-      for (int x = std::max(r.x1, 0); x < std::min(r.x2, 640); ++x)
-        Back().Pixels[static_cast<std::size_t>(y * 640 + x)] = software_device::To565(argb);
-  }
-  void Draw(const SoftwareTexture* texture, const std::array<VertexRecord, 4>& quad) {
-    DrawContext context{texture, {true, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA}, D3DCULL_CCW};
-    rasteriser_.Draw(Back(), context, D3DPT_TRIANGLESTRIP, 2, reinterpret_cast<const std::uint8_t*>(quad.data()));
-  }
-  void Present() { back_ = 1 - back_; }
-  Frame& Back() { return frames_[back_]; }
-  const Frame& Presented() const { return frames_[1 - back_]; }
-
- private:
-  Rasteriser rasteriser_;
-  std::array<Frame, 2> frames_;
-  std::size_t back_ = 0;
-};
 
 class FrameSequence : public DeviceTest {
  protected:
@@ -55,7 +27,7 @@ class FrameSequence : public DeviceTest {
   }
   void Draw(const std::shared_ptr<SoftwareTexture>& texture, const std::array<VertexRecord, 4>& quad) {
     DrawWith(texture, quad);
-    reference_.Draw(texture.get(), quad);
+    reference_.Draw(DrawContext{texture.get(), {true, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA}, D3DCULL_CCW}, quad);
   }
   void Present() {
     device_->Present(nullptr, nullptr, 0, nullptr);
@@ -91,7 +63,7 @@ class FrameSequence : public DeviceTest {
     return TextureOf(64, 48, texels);
   }
 
-  FromScratch reference_;
+  StepByStep reference_;
   std::shared_ptr<SoftwareTexture> flake_ = TextureOf(2, 2, {0xFFFFFFFFU, 0, 0x80FFFFFFU, 0xFFFFFFFFU});
   std::mt19937 random_{7};
   int frame_ = 0;
