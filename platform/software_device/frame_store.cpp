@@ -73,9 +73,34 @@ const Frame& FrameStore::Back() {
   return BackFrame();
 }
 
-void FrameStore::Flip() {
+bool FrameStore::Flip(std::vector<FrameRect>* changed) {
   Resolve();
+  bool known = false;
+  if (changed != nullptr) {
+    // Both frames are one base image with changes of their own: they differ
+    // at most where either was changed.
+    const Content& next = contents_[back_];
+    const Content& last = contents_[1 - back_];
+    changed->clear();
+    known = next.Of && next.Of == last.Of && !next.AllChanged && !last.AllChanged &&
+            next.Changed.size() + next.ChangedBlocks.size() + last.Changed.size() + last.ChangedBlocks.size() <=
+                changed->capacity();
+    if (known) {
+      AddChanges(next, *changed);
+      AddChanges(last, *changed);
+    }
+  }
   back_ = 1 - back_;
+  return known;
+}
+
+void FrameStore::AddChanges(const Content& content, std::vector<FrameRect>& changed) {
+  for (const PixelBounds& bounds : content.Changed) changed.push_back({bounds.X0, bounds.Y0, bounds.X1, bounds.Y1});
+  for (const NarrowBlock block : content.ChangedBlocks) {
+    const int start = NarrowBlockStart(block);
+    const int x = start % Frame::kWidth, y = start / Frame::kWidth;
+    changed.push_back({x, y, x + kNarrowPixels, y + NarrowBlockRows(block)});
+  }
 }
 
 void FrameStore::Resolve() {

@@ -17,6 +17,7 @@
 #include "platform/directx.h"
 #include "platform/software_device/draw_context.h"
 #include "platform/software_device/frame.h"
+#include "platform/software_device/frame_presenter.h"
 #include "platform/software_device/quad_batch.h"
 #include "platform/software_device/rasteriser.h"
 #include "platform/software_device/raster_vertex.h"
@@ -59,8 +60,10 @@ class FrameStore {
   const Frame& Back();
   const Frame& Presented() const { return buffers_[1 - back_]; }
   // The back buffer becomes the presented frame; the new back buffer holds an
-  // older frame.
-  void Flip();
+  // older frame. With `changed`, also tells where the new presented frame
+  // differs from the one before: true with rectangles covering every such
+  // pixel (perhaps more), false when that is not known or not worth telling.
+  bool Flip(std::vector<FrameRect>* changed = nullptr);
 
  private:
   struct Base {
@@ -78,6 +81,7 @@ class FrameStore {
   };
 
   void Resolve();
+  static void AddChanges(const Content& content, std::vector<FrameRect>& changed);
   static void ForgetChanges(Content& content);
   void Restore(Frame& frame, const Content& content) const;
   Frame& BackFrame() { return buffers_[back_]; }

@@ -55,6 +55,9 @@ void CheckParameters(const D3DPRESENT_PARAMETERS& p) {
 SoftwareDevice::SoftwareDevice(const D3DPRESENT_PARAMETERS& parameters, std::unique_ptr<FramePresenter> presenter)
     : presenter_(std::move(presenter)) {
   CheckParameters(parameters);
+  // Past this many, the presenter is simply handed the whole frame.
+  constexpr std::size_t kMostChangesTold = 4096;
+  presentedChanges_.reserve(kMostChangesTold);
 }
 
 const Frame& SoftwareDevice::BackBuffer() const {
@@ -260,8 +263,13 @@ void SoftwareDevice::Present(const RECT* sourceRect, const RECT* destRect, Windo
   }
   if (destWindowOverride != 0) InvalidCall("Present to another window in full-screen mode");
   DrawKeptQuads();
-  frames_.Flip();
-  if (presenter_) {
+  if (!presenter_) {
+    frames_.Flip();
+    return;
+  }
+  if (frames_.Flip(&presentedChanges_)) {
+    presenter_->PresentChanges(frames_.Presented(), presentedChanges_);
+  } else {
     presenter_->PresentFrame(frames_.Presented());
   }
 }

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "platform/directx.h"
 #include "platform/software_device/draw_context.h"
@@ -61,6 +62,7 @@ class SoftwareDevice final : public Direct3DDevice8 {
   // Drawn when the back buffer is read, too.
   mutable QuadBatch quads_;
   bool quadsWelcome_ = false;
+  std::vector<FrameRect> presentedChanges_;
 
   bool inScene_ = false;
   bool cursorVisible_ = true;
