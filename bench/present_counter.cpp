@@ -42,7 +42,7 @@ Function Next(const char* name) {
 
 }  // namespace
 
-// The presenter shows a frame through one of these two.
+// The presenter shows a frame through one of these.
 extern "C" void SDL_RenderPresent(SDL_Renderer* renderer) {
   static const auto next = Next<void (*)(SDL_Renderer*)>("SDL_RenderPresent");
   CountFrame();
@@ -53,4 +53,10 @@ extern "C" int SDL_UpdateWindowSurface(SDL_Window* window) {
   static const auto next = Next<int (*)(SDL_Window*)>("SDL_UpdateWindowSurface");
   CountFrame();
   return next(window);
+}
+
+extern "C" int SDL_UpdateWindowSurfaceRects(SDL_Window* window, const SDL_Rect* rects, int count) {
+  static const auto next = Next<int (*)(SDL_Window*, const SDL_Rect*, int)>("SDL_UpdateWindowSurfaceRects");
+  CountFrame();
+  return next(window, rects, count);
 }

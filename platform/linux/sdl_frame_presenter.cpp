@@ -3,6 +3,7 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/directx.h"
 #include "platform/error.h"
@@ -96,7 +97,15 @@ void SdlFramePresenter::PresentFrame(const Frame& frame) {
   if (renderer_ != nullptr) {
     PresentWithRenderer(frame);
   } else {
-    PresentIntoWindowPixels(frame);
+    PresentIntoWindowPixels(frame, nullptr);
+  }
+}
+
+void SdlFramePresenter::PresentChanges(const Frame& frame, std::span<const software_device::FrameRect> changed) {
+  if (renderer_ != nullptr) {
+    PresentWithRenderer(frame);  // the hardware scales the whole frame anyway
+  } else {
+    PresentIntoWindowPixels(frame, &changed);
   }
 }
 
@@ -121,7 +130,13 @@ void SdlFramePresenter::PresentWithRenderer(const Frame& frame) {
   pacer_.AfterPresent();
 }
 
-void SdlFramePresenter::PresentIntoWindowPixels(const Frame& frame) {
+void SdlFramePresenter::PresentIntoWindowPixels(const Frame& frame,
+                                                const std::span<const software_device::FrameRect>* changed) {
+  // A whole frame now and then: the display may have lost what the window
+  // showed (another window passed over it) without the saver knowing.
+  constexpr int kMostFramesBetweenWholeOnes = 60;
+  // Until this frame is shown, the window shows neither it nor the last one.
+  const bool showedLastFrame = std::exchange(windowShowsLastFrame_, false);
   // Asked afresh each frame: the surface changes when the window does.
   SDL_Surface* surface = SDL_GetWindowSurface(window_->Get());
   if (surface == nullptr) {
@@ -140,15 +155,35 @@ void SdlFramePresenter::PresentIntoWindowPixels(const Frame& frame) {
   if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) {
     FrameLost("Cannot write the window's pixels");
   }
-  scaler_->Draw(frame, static_cast<std::uint32_t*>(surface->pixels), surface->w, surface->h, surface->pitch);
+  const bool whole = changed == nullptr || !showedLastFrame || surface != shownSurface_ ||
+                     surface->w != shownWidth_ || surface->h != shownHeight_ ||
+                     framesSinceWhole_ >= kMostFramesBetweenWholeOnes;
+  auto* const pixels = static_cast<std::uint32_t*>(surface->pixels);
+  drawn_.clear();
+  if (whole) {
+    scaler_->Draw(frame, pixels, surface->w, surface->h, surface->pitch);
+  } else {
+    scaler_->DrawChanged(frame, pixels, surface->w, surface->h, surface->pitch, *changed, drawn_);
+  }
   if (SDL_MUSTLOCK(surface)) {
     SDL_UnlockSurface(surface);
   }
+  sentRects_.clear();
+  for (const ScreenRect& rect : drawn_) sentRects_.push_back({rect.X, rect.Y, rect.Width, rect.Height});
   pacer_.BeforePresent();
-  if (SDL_UpdateWindowSurface(window_->Get()) != 0) {
+  // With nothing changed the call still goes out: it waits for the display.
+  const int status = whole ? SDL_UpdateWindowSurface(window_->Get())
+                           : SDL_UpdateWindowSurfaceRects(window_->Get(), sentRects_.data(),
+                                                          static_cast<int>(sentRects_.size()));
+  if (status != 0) {
     FrameLost("Cannot show the frame");
   }
   pacer_.AfterPresent();
+  windowShowsLastFrame_ = true;
+  shownSurface_ = surface;
+  shownWidth_ = surface->w;
+  shownHeight_ = surface->h;
+  framesSinceWhole_ = whole ? 0 : framesSinceWhole_ + 1;
 }
 
 void SdlFramePresenter::SetCursorVisible(bool visible) { SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE); }

@@ -7,6 +7,8 @@
 
 #include <memory>
 #include <optional>
+#include <span>
+#include <vector>
 
 #include "platform/linux/frame_pacer.h"
 #include "platform/linux/sdl_video.h"
@@ -29,19 +31,33 @@ class SdlFramePresenter final : public software_device::FramePresenter {
   // A frame that cannot be shown throws D3DERR_DEVICELOST: the display has
   // gone away for now, and the next frame tries again.
   void PresentFrame(const software_device::Frame& frame) override;
+  // Into the window's pixels, only what shows the changed rectangles is
+  // redrawn and sent to the display; now and then the whole frame is.
+  void PresentChanges(const software_device::Frame& frame,
+                      std::span<const software_device::FrameRect> changed) override;
   void SetCursorVisible(bool visible) override;
 
   [[nodiscard]] Path UsedPath() const noexcept { return renderer_ != nullptr ? Path::GraphicsHardware : Path::WindowPixels; }
 
  private:
   void PresentWithRenderer(const software_device::Frame& frame);
-  void PresentIntoWindowPixels(const software_device::Frame& frame);
+  // `changed` null: the whole frame.
+  void PresentIntoWindowPixels(const software_device::Frame& frame,
+                               const std::span<const software_device::FrameRect>* changed);
 
   std::shared_ptr<SdlWindow> window_;
   SDL_Renderer* renderer_ = nullptr;  // null: the window-pixels path
   SDL_Texture* texture_ = nullptr;
   std::optional<SurfaceScaler> scaler_;
   std::uint32_t scalerFormat_ = SDL_PIXELFORMAT_UNKNOWN;
+  // What the window shows: the frame handed over last, drawn into this
+  // surface of this size; otherwise the next frame is drawn whole.
+  bool windowShowsLastFrame_ = false;
+  SDL_Surface* shownSurface_ = nullptr;
+  int shownWidth_ = 0, shownHeight_ = 0;
+  int framesSinceWhole_ = 0;
+  std::vector<ScreenRect> drawn_;
+  std::vector<SDL_Rect> sentRects_;
   FramePacer pacer_;
 };
 

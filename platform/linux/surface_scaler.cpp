@@ -29,6 +29,45 @@ void SurfaceScaler::Prepare(int width, int height) {
   for (int y = 0; y < fit_.Height; ++y) {
     sourceRow_[static_cast<std::size_t>(y)] = static_cast<std::uint16_t>((2 * y + 1) * Frame::kHeight / (2 * fit_.Height));
   }
+  const auto firstShowing = [](const std::vector<std::uint16_t>& sources, int frameSize, std::vector<int>& first) {
+    // Sources never decrease along the picture.
+    first.assign(static_cast<std::size_t>(frameSize) + 1, static_cast<int>(sources.size()));
+    std::size_t at = 0;
+    for (int k = 0; k <= frameSize; ++k) {
+      while (at < sources.size() && sources[at] < k) ++at;
+      first[static_cast<std::size_t>(k)] = static_cast<int>(at);
+    }
+  };
+  firstShowing(sourceColumn_, Frame::kWidth, firstColumnShowing_);
+  firstShowing(sourceRow_, Frame::kHeight, firstRowShowing_);
+}
+
+void SurfaceScaler::DrawChanged(const Frame& frame, std::uint32_t* target, int width, int height, int pitch,
+                                std::span<const software_device::FrameRect> changed, std::vector<ScreenRect>& drawn) {
+  if (width != width_ || height != height_) {
+    Draw(frame, target, width, height, pitch);
+    drawn.push_back({0, 0, width, height});
+    return;
+  }
+  for (const software_device::FrameRect& rect : changed) {
+    const auto at = [](const std::vector<int>& first, int k, int size) {
+      return first[static_cast<std::size_t>(std::clamp(k, 0, size))];
+    };
+    const int x0 = at(firstColumnShowing_, rect.X0, Frame::kWidth), x1 = at(firstColumnShowing_, rect.X1, Frame::kWidth);
+    const int y0 = at(firstRowShowing_, rect.Y0, Frame::kHeight), y1 = at(firstRowShowing_, rect.Y1, Frame::kHeight);
+    if (x0 >= x1 || y0 >= y1) continue;
+    for (int y = y0; y < y1; ++y) {
+      auto* out = reinterpret_cast<std::uint32_t*>(reinterpret_cast<std::uint8_t*>(target) +
+                                                   static_cast<std::ptrdiff_t>(fit_.Y + y) * pitch) +
+                  fit_.X;
+      const std::uint16_t* source =
+          frame.Pixels.data() + static_cast<std::size_t>(sourceRow_[static_cast<std::size_t>(y)]) * Frame::kWidth;
+      for (int x = x0; x < x1; ++x) {
+        out[x] = colours_[source[sourceColumn_[static_cast<std::size_t>(x)]]];
+      }
+    }
+    drawn.push_back({fit_.X + x0, fit_.Y + y0, x1 - x0, y1 - y0});
+  }
 }
 
 void SurfaceScaler::Draw(const Frame& frame, std::uint32_t* target, int width, int height, int pitch) {

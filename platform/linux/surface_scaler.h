@@ -6,10 +6,12 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <vector>
 
 #include "platform/linux/letterbox.h"
 #include "platform/software_device/frame.h"
+#include "platform/software_device/frame_presenter.h"
 
 namespace vintrel::linux_backend {
 
@@ -23,6 +25,13 @@ class SurfaceScaler {
   // Fills a width x height target (pitch in bytes) with the frame scaled to
   // fit, aspect kept, and black around it.
   void Draw(const software_device::Frame& frame, std::uint32_t* target, int width, int height, int pitch);
+
+  // Redraws only the target pixels that show the frame's `changed`
+  // rectangles, over a target that holds an earlier Draw of the same size,
+  // and appends the target rectangles it wrote to `drawn`. A target of
+  // another size is drawn whole, and so reported.
+  void DrawChanged(const software_device::Frame& frame, std::uint32_t* target, int width, int height, int pitch,
+                   std::span<const software_device::FrameRect> changed, std::vector<ScreenRect>& drawn);
 
   // 5 or 6 bits widened to 8, the top bits repeated below: 0 stays 0 and the
   // largest value becomes 255.
@@ -39,6 +48,10 @@ class SurfaceScaler {
   ScreenRect fit_;
   std::vector<std::uint16_t> sourceColumn_;  // per target column of the frame
   std::vector<std::uint16_t> sourceRow_;     // per target row of the frame
+  // Per frame column (row), the first picture column (row) showing it or a
+  // later one; one more entry for the end.
+  std::vector<int> firstColumnShowing_;
+  std::vector<int> firstRowShowing_;
 };
 
 }  // namespace vintrel::linux_backend

@@ -362,5 +362,73 @@ TEST(PresenterTest, FramesAreShownScaledToFitWithBlackBars) {
   EXPECT_EQ(wrong, 0) << "first wrong pixel at " << firstWrong;
 }
 
+// Frames told only where they changed: the screen must show each one
+// exactly, or stale pixels would stay behind the moving squares.
+TEST(PresenterTest, ChangedFramesShowExactlyTheFrameEveryFrame) {
+  const std::shared_ptr<SdlWindow> window = SdlWindow::CreateSaverWindow(SdlVideo::Start());
+  SDL_ShowWindow(window->Get());
+  ASSERT_EQ(SDL_SetWindowFullscreen(window->Get(), SDL_WINDOW_FULLSCREEN_DESKTOP), 0) << SDL_GetError();
+  SdlFramePresenter presenter(window);
+  ASSERT_EQ(presenter.UsedPath(), SdlFramePresenter::Path::WindowPixels);
+
+  Frame frame;
+  for (std::size_t i = 0; i < frame.Pixels.size(); ++i) frame.Pixels[i] = static_cast<std::uint16_t>(i * 2654435761U >> 16U);
+  Display* display = XOpenDisplay(nullptr);
+  ASSERT_NE(display, nullptr);
+  // The screen's pixels that differ from the frame doubled between bars of
+  // 32 rows, and the first of them.
+  const auto wrongPixels = [&](std::string& first) {
+    XImage* image = XGetImage(display, DefaultRootWindow(display), 0, 0, 1280, 1024, AllPlanes, ZPixmap);
+    if (image == nullptr) return -1;
+    int wrong = 0;
+    for (int y = 0; y < 1024; ++y) {
+      for (int x = 0; x < 1280; ++x) {
+        std::uint32_t expected = 0;
+        if (y >= 32 && y < 992) {
+          const std::uint16_t pixel = frame.Pixels[static_cast<std::size_t>(((y - 32) / 2) * Frame::kWidth + x / 2)];
+          expected = (std::uint32_t{SurfaceScaler::Widen5(pixel >> 11U)} << 16U) |
+                     (std::uint32_t{SurfaceScaler::Widen6((pixel >> 5U) & 0x3FU)} << 8U) |
+                     SurfaceScaler::Widen5(pixel & 0x1FU);
+        }
+        if ((static_cast<std::uint32_t>(XGetPixel(image, x, y)) & 0xFFFFFFU) != expected && wrong++ == 0) {
+          first = std::to_string(x) + ", " + std::to_string(y);
+        }
+      }
+    }
+    XDestroyImage(image);
+    return wrong;
+  };
+  // Whole frames until the window is up, full screen.
+  std::string first;
+  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  do {
+    SDL_PumpEvents();
+    presenter.PresentFrame(frame);
+  } while (wrongPixels(first) != 0 && std::chrono::steady_clock::now() < deadline);
+
+  // Squares that move each frame, as flakes do; each frame tells this
+  // frame's squares and the last one's.
+  std::vector<software_device::FrameRect> last;
+  for (int step = 0; step < 40; ++step) {
+    SDL_PumpEvents();
+    std::vector<software_device::FrameRect> now;
+    for (int k = 0; k < 20; ++k) {
+      const int x = (37 * k + 3 * step) % 650 - 5, y = (53 * k + 2 * step) % 490 - 5;
+      now.push_back({x, y, x + 8, y + 5});
+      for (int yy = std::max(y, 0); yy < std::min(y + 5, Frame::kHeight); ++yy) {
+        for (int xx = std::max(x, 0); xx < std::min(x + 8, Frame::kWidth); ++xx) {
+          frame.Pixels[static_cast<std::size_t>(yy * Frame::kWidth + xx)] = static_cast<std::uint16_t>(step * 977 + k);
+        }
+      }
+    }
+    std::vector<software_device::FrameRect> told = now;
+    told.insert(told.end(), last.begin(), last.end());
+    presenter.PresentChanges(frame, told);
+    ASSERT_EQ(wrongPixels(first), 0) << "frame " << step << ", first wrong pixel at " << first;
+    last = now;
+  }
+  XCloseDisplay(display);
+}
+
 }  // namespace
 }  // namespace vintrel::linux_backend

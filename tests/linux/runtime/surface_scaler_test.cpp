@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <vector>
 
 namespace vintrel::linux_backend {
@@ -78,6 +79,63 @@ TEST_P(SurfaceScalerScaleTest, EachPixelTakesTheFramePixelUnderItsCentreWithBlac
       std::fill_n(target.begin() + y * pitchPixels, c.width, 0x00FF00FFU);
     }
   }
+}
+
+TEST_P(SurfaceScalerScaleTest, RedrawingTheChangedRectanglesGivesTheWholeDrawing) {
+  const ScaleCase& c = GetParam();
+  const int pitch = c.width * 4;
+  const auto size = static_cast<std::size_t>(c.width * c.height);
+  Frame frame = PatternFrame();
+  SurfaceScaler scaler(Xrgb);
+  std::vector<std::uint32_t> patched(size), whole(size);
+  scaler.Draw(frame, patched.data(), c.width, c.height, pitch);
+  std::mt19937 random(5);
+  for (int round = 0; round < 20; ++round) {
+    // Small and large rectangles, some over the frame's edges or empty.
+    std::vector<software_device::FrameRect> changed;
+    for (int k = 0; k < 30; ++k) {
+      const int x = static_cast<int>(random() % 660) - 10, y = static_cast<int>(random() % 500) - 10;
+      const int w = static_cast<int>(random() % (k % 5 == 0 ? 200 : 9)), h = static_cast<int>(random() % 9);
+      changed.push_back({x, y, x + w, y + h});
+      for (int yy = std::max(y, 0); yy < std::min(y + h, Frame::kHeight); ++yy) {
+        for (int xx = std::max(x, 0); xx < std::min(x + w, Frame::kWidth); ++xx) {
+          frame.Pixels[static_cast<std::size_t>(yy * Frame::kWidth + xx)] = static_cast<std::uint16_t>(random());
+        }
+      }
+    }
+    std::vector<ScreenRect> drawn;
+    const std::vector<std::uint32_t> before = patched;
+    scaler.DrawChanged(frame, patched.data(), c.width, c.height, pitch, changed, drawn);
+    scaler.Draw(frame, whole.data(), c.width, c.height, pitch);
+    ASSERT_EQ(patched, whole) << "round " << round;
+    // What was told as drawn covers every target pixel that changed.
+    std::vector<bool> covered(size);
+    for (const ScreenRect& r : drawn) {
+      ASSERT_TRUE(r.X >= 0 && r.Y >= 0 && r.Width > 0 && r.Height > 0 && r.X + r.Width <= c.width &&
+                  r.Y + r.Height <= c.height);
+      for (int y = r.Y; y < r.Y + r.Height; ++y)
+        for (int x = r.X; x < r.X + r.Width; ++x) covered[static_cast<std::size_t>(y * c.width + x)] = true;
+    }
+    for (std::size_t i = 0; i < size; ++i) {
+      if (before[i] != patched[i]) {
+        ASSERT_TRUE(covered[i]) << "pixel " << i % static_cast<std::size_t>(c.width) << ", "
+                                << i / static_cast<std::size_t>(c.width);
+      }
+    }
+  }
+}
+
+TEST(SurfaceScalerTest, ChangesOnATargetOfAnotherSizeDrawItWhole) {
+  const Frame frame = PatternFrame();
+  SurfaceScaler scaler(Xrgb);
+  std::vector<std::uint32_t> small(320 * 240), large(1280 * 1024, 0xDEADBEEFU), expected(1280 * 1024);
+  scaler.Draw(frame, small.data(), 320, 240, 320 * 4);
+  std::vector<ScreenRect> drawn;
+  const software_device::FrameRect one{10, 10, 11, 11};
+  scaler.DrawChanged(frame, large.data(), 1280, 1024, 1280 * 4, std::span(&one, 1), drawn);
+  scaler.Draw(frame, expected.data(), 1280, 1024, 1280 * 4);
+  EXPECT_EQ(large, expected);
+  EXPECT_EQ(drawn, (std::vector<ScreenRect>{{0, 0, 1280, 1024}}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, SurfaceScalerScaleTest,
