@@ -161,7 +161,8 @@ class QuadBatch {
   std::unique_ptr<NarrowBlock[]> blocks_;  // of the quads drawn last
 };
 
-inline QuadBatch::Outcome QuadBatch::Keep(const std::uint8_t* vertices) {
+// Inlined into the device's draw call: it runs once a flake.
+[[gnu::always_inline]] inline QuadBatch::Outcome QuadBatch::Keep(const std::uint8_t* vertices) {
   // Vertex k's fields from byte `field` on: two at once, or one number.
   const auto pair = [vertices](int k, int field) {
     std::uint64_t value = 0;
