@@ -116,8 +116,8 @@ class QuadBatch {
   };
   // What the last quad kept through KeepAny shared with the ones before it:
   // quads drawn from top left to bottom right, entirely inside the frame,
-  // with the same size within 1/256 pixel and the very same texture
-  // coordinates, are kept without the general checks.
+  // of the same size in 1/256 pixels, with the very same texture
+  // coordinates and colour, are kept without the general checks.
   struct Recent {
     std::array<std::uint64_t, 4> Texture{};  // (tu, tv) of each vertex, as bits
     std::uint64_t Colour = 0;                // the diffuse colour in the first half
