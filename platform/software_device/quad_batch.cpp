@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/software_device/axis_map.h"
+#include "platform/software_device/quad_path.h"
 
 namespace vintrel::software_device {
 namespace {
@@ -163,21 +164,12 @@ QuadBatch::Outcome QuadBatch::KeepAny(const std::uint8_t* vertices) {
   if (a.Diffuse != b.Diffuse || a.Diffuse != c.Diffuse || a.Diffuse != d.Diffuse || !IsWhite(a.Diffuse)) {
     return Outcome::NotTaken;
   }
-  // The strip's triangles are (a, b, c) and (b, d, c): rows first, a-b along
-  // the top, or columns first, a-b down the left side.
-  const VertexRecord* columnEnd = nullptr;
-  const VertexRecord* rowEnd = nullptr;
-  if (a.Sy == b.Sy && c.Sy == d.Sy && a.Sx == c.Sx && b.Sx == d.Sx && a.Tu == c.Tu && b.Tu == d.Tu &&
-      a.Tv == b.Tv && c.Tv == d.Tv) {
-    columnEnd = &b;
-    rowEnd = &c;
-  } else if (a.Sx == b.Sx && c.Sx == d.Sx && a.Sy == c.Sy && b.Sy == d.Sy && a.Tu == b.Tu && c.Tu == d.Tu &&
-             a.Tv == c.Tv && b.Tv == d.Tv) {
-    columnEnd = &c;
-    rowEnd = &b;
-  } else {
+  StripCorners corners;
+  if (!FindStripCorners(strip, corners)) {
     return Outcome::NotTaken;
   }
+  const VertexRecord* columnEnd = corners.ColumnEnd;
+  const VertexRecord* rowEnd = corners.RowEnd;
 
   const Mapping mapping{a.Tu, columnEnd->Tu, a.Tv, rowEnd->Tv};
   if (!mappingKnown_ || !(mapping == mapping_)) {

@@ -33,22 +33,13 @@ bool QuadMatcher::Match(const std::array<VertexRecord, 4>& strip, std::int32_t t
   if (a.Diffuse != b.Diffuse || a.Diffuse != c.Diffuse || a.Diffuse != d.Diffuse) {
     return false;
   }
-  // The strip's triangles are (a, b, c) and (b, d, c); b-c is the diagonal.
-  // Rows first: a-b along the top; or columns first: a-b down the left side.
   // Equal coordinates snap to equal positions, so the records are compared.
-  const VertexRecord* columnEnd = nullptr;
-  const VertexRecord* rowEnd = nullptr;
-  if (a.Sy == b.Sy && c.Sy == d.Sy && a.Sx == c.Sx && b.Sx == d.Sx && a.Tu == c.Tu && b.Tu == d.Tu &&
-      a.Tv == b.Tv && c.Tv == d.Tv) {
-    columnEnd = &b;
-    rowEnd = &c;
-  } else if (a.Sx == b.Sx && c.Sx == d.Sx && a.Sy == c.Sy && b.Sy == d.Sy && a.Tu == b.Tu && c.Tu == d.Tu &&
-             a.Tv == c.Tv && b.Tv == d.Tv) {
-    columnEnd = &c;
-    rowEnd = &b;
-  } else {
+  StripCorners corners;
+  if (!FindStripCorners(strip, corners)) {
     return false;
   }
+  const VertexRecord* columnEnd = corners.ColumnEnd;
+  const VertexRecord* rowEnd = corners.RowEnd;
 
   const Mapping mapping{a.Tu, columnEnd->Tu, a.Tv, rowEnd->Tv, textureWidth, textureHeight};
   if (!(mapping == last_)) {

@@ -24,6 +24,31 @@ struct AxisAlignedQuad {
   friend bool operator==(const AxisAlignedQuad&, const AxisAlignedQuad&) = default;
 };
 
+// Where a strip of four vertices is an axis-aligned rectangle with the
+// texture laid straight along its axes: the vertex at the far end of the
+// first vertex's row and the one at the far end of its column. The strip's
+// triangles are (a, b, c) and (b, d, c), b-c the diagonal: rows first has
+// a-b along the top, columns first has a-b down the left side.
+struct StripCorners {
+  const VertexRecord* ColumnEnd = nullptr;
+  const VertexRecord* RowEnd = nullptr;
+};
+
+inline bool FindStripCorners(const std::array<VertexRecord, 4>& strip, StripCorners& corners) {
+  const auto& [a, b, c, d] = strip;
+  if (a.Sy == b.Sy && c.Sy == d.Sy && a.Sx == c.Sx && b.Sx == d.Sx && a.Tu == c.Tu && b.Tu == d.Tu &&
+      a.Tv == b.Tv && c.Tv == d.Tv) {
+    corners = {&b, &c};
+    return true;
+  }
+  if (a.Sx == b.Sx && c.Sx == d.Sx && a.Sy == c.Sy && b.Sy == d.Sy && a.Tu == b.Tu && c.Tu == d.Tu &&
+      a.Tv == c.Tv && b.Tv == d.Tv) {
+    corners = {&c, &b};
+    return true;
+  }
+  return false;
+}
+
 // The rectangle the strip of four vertices draws, when it is one whose
 // vertices all lie in the drawable range. Texture sizes are the current
 // texture's (1 x 1 with none). Equal coordinates snap to equal positions, so
