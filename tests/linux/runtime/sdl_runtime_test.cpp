@@ -11,6 +11,10 @@
 #include <fstream>
 #include <thread>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "platform/error.h"
 #include "platform/linux/linux_runtime.h"
 #include "platform/linux/sdl_frame_presenter.h"
@@ -224,34 +228,43 @@ TEST_F(SdlRuntimeTest, AnIdleSaverWindowClosesOnAKey) {
 
 TEST_F(SdlRuntimeTest, AMessageBoxWritesItsPromptAsOneLineAndWaitsForOk) {
   runtime.Show(form);
-  // Dismissed from another thread, as a user would: find the box by its
+  // Dismissed by another process, as a user would: find the box by its
   // title, then press Return in it, again until it is gone. Past the
   // deadline the box is killed, so the test fails instead of hanging.
-  std::atomic<bool> returned{false};
-  std::atomic<bool> gaveUp{false};
-  std::thread dismisser([&] {
+  // Not a thread: SDL shows its box from a forked child, and a thread busy
+  // in Xlib at that moment would leave the child a lock nobody releases.
+  const pid_t dismisser = fork();
+  ASSERT_NE(dismisser, -1);
+  if (dismisser == 0) {
     Display* display = XOpenDisplay(nullptr);
     const auto deadline = std::chrono::steady_clock::now() + 30s;
-    while (!returned) {
+    while (display != nullptr) {
       const Window box = FindWindowNamed(display, DefaultRootWindow(display), "SCRNSAVE:Vintrel");
       if (box != 0) {
-        const std::string id = std::to_string(box);
         const bool late = std::chrono::steady_clock::now() > deadline;
-        gaveUp = gaveUp || late;
-        std::system(("xdotool " + std::string(late ? "windowkill " : "windowfocus ") + id +
-                     (late ? "" : " key Return"))
-                        .c_str());
+        const std::string id = std::to_string(box);
+        static_cast<void>(std::system(("xdotool " + std::string(late ? "windowkill " : "windowfocus ") + id +
+                                       (late ? "" : " key Return"))
+                                          .c_str()));
+        if (late) {
+          _exit(2);
+        }
       }
       std::this_thread::sleep_for(200ms);
     }
-    XCloseDisplay(display);
-  });
+    _exit(3);
+  }
   testing::internal::CaptureStderr();
   runtime.MsgBox("first line\nsecond line");
-  returned = true;
   const std::string written = testing::internal::GetCapturedStderr();
-  dismisser.join();
-  EXPECT_FALSE(gaveUp) << "the box did not take Return";
+  // Still looking means the box took Return in time.
+  int status = 0;
+  const bool gaveUp = waitpid(dismisser, &status, WNOHANG) == dismisser;
+  if (!gaveUp) {
+    kill(dismisser, SIGKILL);
+    waitpid(dismisser, &status, 0);
+  }
+  EXPECT_FALSE(gaveUp) << "the box did not take Return (dismisser status " << status << ")";
   EXPECT_EQ(written, "first line second line\n");
 }
 
