@@ -57,18 +57,7 @@ class FastPathEquivalence : public ::testing::Test {
  protected:
   std::mt19937 random_{20240601};
 
-  float Coordinate(float low, float high) {
-    // Mostly fractional, sometimes whole or on a half: the cases edges hit.
-    const float value = std::uniform_real_distribution<float>(low, high)(random_);
-    switch (random_() % 4) {
-      case 0:
-        return std::round(value);
-      case 1:
-        return std::round(value * 2.0F) / 2.0F;
-      default:
-        return value;
-    }
-  }
+  float Coordinate(float low, float high) { return test::EdgeProneCoordinate(random_, low, high); }
 
   std::uint32_t Texel() {
     // Clear, opaque and in-between alpha.

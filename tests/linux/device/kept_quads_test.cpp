@@ -158,18 +158,7 @@ class RandomKeptQuads : public KeptQuads {
   float Uniform(float low, float high) { return std::uniform_real_distribution<float>(low, high)(random_); }
   bool OneIn(std::uint32_t n) { return random_() % n == 0; }
 
-  float Coordinate(float low, float high) {
-    // Mostly fractional, sometimes whole or on a half: the cases edges hit.
-    const float value = Uniform(low, high);
-    switch (random_() % 4) {
-      case 0:
-        return std::round(value);
-      case 1:
-        return std::round(value * 2.0F) / 2.0F;
-      default:
-        return value;
-    }
-  }
+  float Coordinate(float low, float high) { return test::EdgeProneCoordinate(random_, low, high); }
 
   std::shared_ptr<SoftwareTexture> RandomTexture(std::int32_t width, std::int32_t height, bool keyed,
                                                  bool translucent = false) {

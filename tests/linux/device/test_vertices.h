@@ -3,7 +3,9 @@
 // pre-transformed format, white, rhw 1.
 
 #include <array>
+#include <cmath>
 #include <cstdint>
+#include <random>
 #include <vector>
 
 #include "platform/software_device/raster_vertex.h"
@@ -23,6 +25,20 @@ inline std::array<VertexRecord, 4> Quad(float left, float top, float right, floa
                                         float u1 = 1, float v1 = 1, std::uint32_t diffuse = kWhite) {
   return {Vertex(left, top, u0, v0, diffuse), Vertex(right, top, u1, v0, diffuse),
           Vertex(left, bottom, u0, v1, diffuse), Vertex(right, bottom, u1, v1, diffuse)};
+}
+
+// A random coordinate in [low, high): mostly fractional, sometimes whole or
+// on a half, the cases that edges hit.
+inline float EdgeProneCoordinate(std::mt19937& random, float low, float high) {
+  const float value = std::uniform_real_distribution<float>(low, high)(random);
+  switch (random() % 4) {
+    case 0:
+      return std::round(value);
+    case 1:
+      return std::round(value * 2.0F) / 2.0F;
+    default:
+      return value;
+  }
 }
 
 // The 4 x 4 square of a flake centred at (x, y), computed as the saver does.
