@@ -45,7 +45,7 @@ class BoundedArray {
   }
 
   [[noreturn]] static void RaiseSubscriptOutOfRange() {
-    throw Error(kErrSubscriptOutOfRange, "Subscript out of range");
+    throw RuntimeError(kErrSubscriptOutOfRange);
   }
 
   std::vector<Record> records_;

@@ -98,12 +98,12 @@ double RoundHalfEven(double value) {
 std::int16_t CIntFromText(std::string_view text) {
   const auto number = ParseNumber(text);
   if (!number) {
-    throw Error(kErrTypeMismatch, "Type mismatch");
+    throw RuntimeError(kErrTypeMismatch);
   }
   return ToInt16OrOverflow(*number);
 }
 
-void RaiseOverflow() { throw Error(kErrOverflow, "Overflow"); }
+void RaiseOverflow() { throw RuntimeError(kErrOverflow); }
 
 std::string CStr(std::int32_t value) { return std::to_string(value); }
 

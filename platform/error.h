@@ -2,10 +2,15 @@
 // The error model: a failing platform call throws an Error carrying a number
 // and a description. Ending the process throws ProcessEnd, which is not an
 // Error, so no handler or resume-next guard can swallow it.
+//
+// The forms-and-runtime layer raises its own failures under the runtime's
+// error numbers below, the same on every backend; the DirectX side raises
+// failure statuses (negative numbers, platform/directx.h).
 
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <utility>
 
 namespace vintrel {
@@ -23,10 +28,56 @@ class Error : public std::runtime_error {
   std::string description_;
 };
 
-// Runtime error numbers the portable layer raises itself.
+// --- The runtime's error numbers ----------------------------------------------
+// Every number the layer raises, with its text (RuntimeErrorText).
+
+// A name or value the call can't take: a settings name or value the store
+// can't hold.
+inline constexpr std::int32_t kErrInvalidProcedureCall = 5;
+// A text or number too large for the 16-bit result of a conversion.
 inline constexpr std::int32_t kErrOverflow = 6;
+// Memory for a picture or another large piece could not be had.
+inline constexpr std::int32_t kErrOutOfMemory = 7;
+// An index outside a bounded array's bounds, or bounds the wrong way round.
 inline constexpr std::int32_t kErrSubscriptOutOfRange = 9;
+// Text that is no number where a number is converted.
 inline constexpr std::int32_t kErrTypeMismatch = 13;
+// A window can't be opened: no display, or the system refused it.
+inline constexpr std::int32_t kErrDeviceUnavailable = 68;
+// The settings store can't be read or written.
+inline constexpr std::int32_t kErrPathFileAccess = 75;
+// A form's controls asked for while the form is not loaded.
+inline constexpr std::int32_t kErrObjectWasUnloaded = 364;
+// A control the form does not have.
+inline constexpr std::int32_t kErrControlNotFound = 730;
+
+// The runtime's text for one of the numbers above ("Overflow"); an empty
+// text for any other number.
+[[nodiscard]] constexpr std::string_view RuntimeErrorText(std::int32_t number) noexcept {
+  switch (number) {
+    case kErrInvalidProcedureCall: return "Invalid procedure call or argument";
+    case kErrOverflow: return "Overflow";
+    case kErrOutOfMemory: return "Out of memory";
+    case kErrSubscriptOutOfRange: return "Subscript out of range";
+    case kErrTypeMismatch: return "Type mismatch";
+    case kErrDeviceUnavailable: return "Device unavailable";
+    case kErrPathFileAccess: return "Path/File access error";
+    case kErrObjectWasUnloaded: return "Object was unloaded";
+    case kErrControlNotFound: return "Control not found";
+    default: return {};
+  }
+}
+
+// An Error of the runtime: its text, then ": " and what went wrong where
+// there is more to say ("Path/File access error: can't write ...").
+[[nodiscard]] inline Error RuntimeError(std::int32_t number, std::string_view detail = {}) {
+  std::string description(RuntimeErrorText(number));
+  if (!detail.empty()) {
+    description += ": ";
+    description += detail;
+  }
+  return Error(number, std::move(description));
+}
 
 // Thrown by Runtime::End. Deliberately unrelated to std::exception.
 struct ProcessEnd {

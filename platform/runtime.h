@@ -1,7 +1,34 @@
 #pragma once
 // The forms-and-runtime side of the platform boundary. One Runtime serves one
-// process; each backend implements it. The portable conversions, the random
-// sequence and the bounded array live beside this header and are shared.
+// process. The portable pieces are written once: the conversions, the random
+// sequence and the bounded array beside this header, and the forms
+// bookkeeping in forms_runtime.h. A backend derives from FormsRuntime and
+// provides only what is native, each with the errors it raises:
+//
+//   CreateNativeForm   the hidden native window of a form's description
+//                      (native_form.h): 68 "Device unavailable" when it
+//                      can't be created
+//   RunWhileFormsLoaded, DoEvents
+//                      waiting for and handling native events, then
+//                      RunReportedEvents; they raise nothing of their own,
+//                      but pass on whatever the program's event handlers
+//                      raise (an Error, ProcessEnd)
+//   MsgBox             the modal box; raises nothing (where no box can be
+//                      shown the prompt goes to the process's error output)
+//   GetSetting, SaveSetting
+//                      the per-user store: 5 "Invalid procedure call or
+//                      argument" for a name or value the store can't hold,
+//                      75 "Path/File access error" when it can't be read or
+//                      written; an absent key is no error
+//   Command, AppPath, AppExeName
+//                      the process's own facts; raise nothing
+//   NewDirectX8, NewD3DX8
+//                      the platform's DirectX objects; raise nothing (their
+//                      operations raise DirectX statuses, directx.h)
+//   Random             the one random sequence of the process
+//   End                throws ProcessEnd
+//
+// The error numbers and texts are in error.h.
 
 #include <memory>
 #include <string>
@@ -27,13 +54,10 @@ class Runtime {
   virtual ~Runtime() = default;
 
   // --- Forms -----------------------------------------------------------------
-  // Load: creates the native window if it does not exist, raises Form_Load and
-  // returns after it. Nothing happens for a form that is already loaded.
+  // What each does, and raises, is said in forms_runtime.h, which
+  // implements them for every backend.
   virtual void Load(Form& form) = 0;
-  // Show, not modal. Loads the form first if it is not loaded.
   virtual void Show(Form& form) = 0;
-  // Unload: raises Form_Unload, then destroys the window unless the handler
-  // set Cancel. Nothing happens for a form that is not loaded.
   virtual void Unload(Form& form) = 0;
   [[nodiscard]] virtual bool IsLoaded(const Form& form) const = 0;
   [[nodiscard]] virtual WindowHandle hWnd(const Form& form) const = 0;

@@ -1,35 +1,59 @@
 #include "platform/fake/fake_runtime.h"
 
-#include <algorithm>
+#include <map>
 
 #include "platform/error.h"
+#include "platform/setting_names.h"
 
 namespace vintrel::fake {
+
+// A form's window as the test backend keeps it: its handle, whether it is
+// shown, and its controls' texts.
+class FakeRuntime::Window final : public NativeForm {
+ public:
+  Window(const FormDescription& description, NativeFormEvents events, WindowHandle handle)
+      : events_(std::move(events)), handle_(handle) {
+    for (const ControlDescription& control : description.Controls) {
+      texts_[control.Name] = control.Text;
+    }
+  }
+
+  [[nodiscard]] WindowHandle Handle() const override { return handle_; }
+  void Show() override { shown_ = true; }
+  [[nodiscard]] std::string ControlText(std::string_view control) const override {
+    return texts_.find(control)->second;
+  }
+  void SetControlText(std::string_view control, std::string_view text) override {
+    texts_.find(control)->second = std::string(text);
+  }
+
+  [[nodiscard]] bool IsShown() const { return shown_; }
+  [[nodiscard]] const NativeFormEvents& Events() const { return events_; }
+
+ private:
+  NativeFormEvents events_;
+  WindowHandle handle_;
+  bool shown_ = false;
+  std::map<std::string, std::string, std::less<>> texts_;
+};
 
 FakeRuntime::FakeRuntime(ProjectDescription project) : project_(std::move(project)) {
   world_.files = {appPath + "\\vintrel.bmp", appPath + "\\flake.bmp"};
 }
 
-FakeRuntime::FormState& FakeRuntime::StateOf(const Form& form) { return forms_[&form]; }
+std::unique_ptr<NativeForm> FakeRuntime::CreateNativeForm(const FormDescription& description,
+                                                          NativeFormEvents events) {
+  return std::make_unique<Window>(description, std::move(events), nextHandle_++);
+}
 
-const FakeRuntime::FormState* FakeRuntime::FindState(const Form& form) const {
-  const auto found = forms_.find(&form);
-  return found == forms_.end() ? nullptr : &found->second;
+FakeRuntime::Window* FakeRuntime::WindowOf(const Form& form) const {
+  // Every native form of this runtime is one of its windows.
+  return static_cast<Window*>(NativeOf(form));
 }
 
 void FakeRuntime::Load(Form& form) {
   world_.log.Call("Runtime", "Load", form.Description().Name);
-  FormState& state = StateOf(form);
-  if (state.loaded) {
-    return;
-  }
-  state.loaded = true;
-  state.handle = nextHandle_++;
-  state.texts.clear();
-  for (const auto& control : form.Description().Controls) {
-    state.texts[control.Name] = control.Text;
-  }
-  form.Form_Load();
+  FormsRuntime::Load(form);
 }
 
 void FakeRuntime::Show(Form& form) {
@@ -37,67 +61,40 @@ void FakeRuntime::Show(Form& form) {
     Load(form);
   }
   world_.log.Call("Runtime", "Show", form.Description().Name);
-  StateOf(form).shown = true;
+  FormsRuntime::Show(form);
 }
 
 void FakeRuntime::Unload(Form& form) {
   world_.log.Call("Runtime", "Unload", form.Description().Name);
-  if (!IsLoaded(form)) {
-    return;
-  }
-  std::int16_t cancel = 0;
-  form.Form_Unload(cancel);
-  if (cancel != 0) {
-    return;
-  }
-  FormState& state = StateOf(form);
-  state.loaded = false;
-  state.shown = false;
-}
-
-bool FakeRuntime::IsLoaded(const Form& form) const {
-  const FormState* state = FindState(form);
-  return state != nullptr && state->loaded;
+  FormsRuntime::Unload(form);
 }
 
 bool FakeRuntime::IsShown(const Form& form) const {
-  const FormState* state = FindState(form);
-  return state != nullptr && state->shown;
+  const Window* window = WindowOf(form);
+  return window != nullptr && window->IsShown();
 }
 
-WindowHandle FakeRuntime::hWnd(const Form& form) const {
-  const FormState* state = FindState(form);
-  return state != nullptr && state->loaded ? state->handle : 0;
+void FakeRuntime::CloseWindow(Form& form) {
+  if (const Window* window = WindowOf(form)) {
+    window->Events().CloseRequest();
+  }
 }
 
-std::string FakeRuntime::ControlText(const Form& form, std::string_view control) const {
-  const FormState* state = FindState(form);
-  if (state == nullptr || !state->loaded) {
-    throw Error(364, "Object was unloaded");
+void FakeRuntime::PressButton(Form& form, std::string_view control) {
+  if (const Window* window = WindowOf(form)) {
+    window->Events().Click(control);
   }
-  const auto found = state->texts.find(control);
-  if (found == state->texts.end()) {
-    throw Error(424, "Object required");
-  }
-  return found->second;
-}
-
-void FakeRuntime::SetControlText(Form& form, std::string_view control, std::string_view text) {
-  FormState& state = StateOf(form);
-  const auto found = state.texts.find(control);
-  if (!state.loaded || found == state.texts.end()) {
-    throw Error(424, "Object required");
-  }
-  found->second = std::string(text);
 }
 
 void FakeRuntime::RunWhileFormsLoaded() {
+  RunReportedEvents();
   std::size_t next = 0;
-  while (std::any_of(forms_.begin(), forms_.end(), [](const auto& entry) { return entry.second.loaded; })) {
+  while (AnyFormLoaded()) {
     if (next == userActions.size()) {
       throw ScriptExhausted{"a window is still loaded and the user has nothing left to do"};
     }
     userActions[next++]();
+    RunReportedEvents();
   }
 }
 
@@ -111,6 +108,7 @@ std::string FakeRuntime::GetSetting(std::string_view application, std::string_vi
   world_.log.Call("Runtime", "GetSetting",
                   std::string(application) + ", " + std::string(section) + ", " + std::string(key) + ", " +
                       std::string(defaultValue));
+  CheckSettingsApplication(application);
   const auto found = settings.find(std::make_tuple(std::string(application), std::string(section), std::string(key)));
   return found == settings.end() ? std::string(defaultValue) : found->second;
 }
@@ -120,6 +118,7 @@ void FakeRuntime::SaveSetting(std::string_view application, std::string_view sec
   world_.log.Call("Runtime", "SaveSetting",
                   std::string(application) + ", " + std::string(section) + ", " + std::string(key) + ", " +
                       std::string(value));
+  CheckStorable(application, section, key, value);
   settings[std::make_tuple(std::string(application), std::string(section), std::string(key))] = std::string(value);
 }
 
@@ -129,6 +128,7 @@ void FakeRuntime::DoEvents() {
   if (const auto action = onEventPumpPass.find(eventPumpPasses); action != onEventPumpPass.end()) {
     action->second();
   }
+  RunReportedEvents();
   if (eventPumpPasses >= eventPumpLimit) {
     throw ScriptExhausted{"the frame loop is still running after the event pump's limit"};
   }

@@ -12,7 +12,7 @@
 
 #include "platform/fake/fake_directx.h"
 #include "platform/fake/fake_world.h"
-#include "platform/runtime.h"
+#include "platform/forms_runtime.h"
 
 namespace vintrel::fake {
 
@@ -28,7 +28,7 @@ struct MessageBoxShown {
   std::string title;
 };
 
-class FakeRuntime final : public Runtime {
+class FakeRuntime final : public FormsRuntime {
  public:
   explicit FakeRuntime(ProjectDescription project = {"SCRNSAVE:Vintrel"});
 
@@ -47,22 +47,22 @@ class FakeRuntime final : public Runtime {
   // dialog).
   std::vector<std::function<void()>> userActions;
 
+  // What a user does to a loaded form's window; the forms layer acts on it
+  // at the next pass of the event pump, as it would on a real window.
+  void CloseWindow(Form& form);                              // the close box
+  void PressButton(Form& form, std::string_view control);  // a click on a command button
+
   // --- what a test reads back ----------------------------------------------------
   std::vector<MessageBoxShown> messageBoxes;
   bool ended = false;
   int eventPumpPasses = 0;
   [[nodiscard]] bool IsShown(const Form& form) const;
-  // Presses a window's close box: the forms layer unloads it.
-  void CloseWindow(Form& form) { Unload(form); }
 
   // --- Runtime -------------------------------------------------------------------
+  // The forms calls are logged, then done by the forms layer.
   void Load(Form& form) override;
   void Show(Form& form) override;
   void Unload(Form& form) override;
-  [[nodiscard]] bool IsLoaded(const Form& form) const override;
-  [[nodiscard]] WindowHandle hWnd(const Form& form) const override;
-  [[nodiscard]] std::string ControlText(const Form& form, std::string_view control) const override;
-  void SetControlText(Form& form, std::string_view control, std::string_view text) override;
   void RunWhileFormsLoaded() override;
   void MsgBox(std::string_view prompt) override;
   [[nodiscard]] std::string GetSetting(std::string_view application, std::string_view section, std::string_view key,
@@ -78,20 +78,16 @@ class FakeRuntime final : public Runtime {
   std::shared_ptr<D3DX8> NewD3DX8() override;
   [[noreturn]] void End() override;
 
+ protected:
+  std::unique_ptr<NativeForm> CreateNativeForm(const FormDescription& description, NativeFormEvents events) override;
+
  private:
-  struct FormState {
-    bool loaded = false;
-    bool shown = false;
-    WindowHandle handle = 0;
-    std::map<std::string, std::string, std::less<>> texts;
-  };
-  FormState& StateOf(const Form& form);
-  [[nodiscard]] const FormState* FindState(const Form& form) const;
+  class Window;
+  [[nodiscard]] Window* WindowOf(const Form& form) const;
 
   ProjectDescription project_;
   FakeWorld world_;
   RandomSequence random_;
-  std::map<const Form*, FormState> forms_;
   WindowHandle nextHandle_ = 1001;
 };
 

@@ -7,7 +7,6 @@
 #include "platform/error.h"
 #include "platform/linux/gtk/gtk_dialog.h"
 #include "platform/linux/message_box.h"
-#include "platform/linux/sdl_saver_window.h"
 #include "platform/linux/x11_input_source.h"
 #include "platform/software_device/software_d3dx8.h"
 
@@ -31,164 +30,78 @@ LinuxRuntime::LinuxRuntime(ProjectDescription project, ExecutableLocation locati
 
 LinuxRuntime::~LinuxRuntime() {
   // Windows go before the video subsystem they live in.
-  forms_.clear();
+  DestroyNativeForms();
 }
 
-LinuxRuntime::LoadedForm* LinuxRuntime::Find(const Form& form) {
-  const auto found = std::find_if(forms_.begin(), forms_.end(), [&](const LoadedForm& f) { return f.form == &form; });
-  return found == forms_.end() ? nullptr : &*found;
-}
-
-const LinuxRuntime::LoadedForm* LinuxRuntime::Find(const Form& form) const {
-  return const_cast<LinuxRuntime*>(this)->Find(form);
-}
-
-LinuxRuntime::LoadedForm LinuxRuntime::CreateNativeForm(Form& form) {
-  LoadedForm loaded;
-  loaded.form = &form;
-  if (form.Description().Border == BorderStyle::None) {
-    if (!video_) {
-      video_ = SdlVideo::Start();
-    }
-    loaded.sdlWindow = SdlWindow::CreateSaverWindow(video_);
-    loaded.native = std::make_unique<SdlSaverWindow>(loaded.sdlWindow);
-  } else {
-    Form* target = &form;
-    NativeFormEvents events;
-    events.Click = [target](std::string_view control) { target->Click(control); };
-    events.CloseRequest = [this, target] { Unload(*target); };
-    loaded.native = CreateGtkDialog(form.Description(), std::move(events), location_.Folder + "/vintrel-32.png");
-  }
-  return loaded;
-}
-
-void LinuxRuntime::Load(Form& form) {
-  if (Find(form) != nullptr) {
-    return;
-  }
+std::unique_ptr<NativeForm> LinuxRuntime::CreateNativeForm(const FormDescription& description,
+                                                           NativeFormEvents events) {
   try {
-    forms_.push_back(CreateNativeForm(form));
+    if (description.Border == BorderStyle::None) {
+      if (!video_) {
+        video_ = SdlVideo::Start();
+      }
+      return std::make_unique<SdlSaverWindow>(SdlWindow::CreateSaverWindow(video_), std::move(events));
+    }
+    return CreateGtkDialog(description, std::move(events), location_.Folder + "/vintrel-32.png");
   } catch (const Error& error) {
     // Start-up passes over a window that can't be opened (no display, say)
     // without a word; standard error at least says why nothing appeared.
-    const FormDescription& description = form.Description();
     std::cerr << "vintrel: the window \"" << (description.Caption.empty() ? description.Name : description.Caption)
               << "\" could not be opened: " << error.Description() << '\n';
     throw;
   }
-  // The form counts as loaded while its Load event runs, as it may show
-  // itself from there.
-  form.Form_Load();
 }
 
-void LinuxRuntime::Show(Form& form) {
-  Load(form);
-  if (LoadedForm* loaded = Find(form)) {
-    loaded->native->Show();
-  }
-}
-
-void LinuxRuntime::Unload(Form& form) {
-  LoadedForm* loaded = Find(form);
-  if (loaded == nullptr || loaded->unloading) {
-    return;  // not loaded, or its Unload event is running and unloading it again
-  }
-  loaded->unloading = true;
-  std::int16_t cancel = 0;
-  try {
-    form.Form_Unload(cancel);
-  } catch (const Error&) {
-    if (LoadedForm* still = Find(form)) {
-      still->unloading = false;
-    }
-    throw;
-  }
-  // Look again: the event may have loaded or unloaded other forms.
-  const auto found = std::find_if(forms_.begin(), forms_.end(), [&](const LoadedForm& f) { return f.form == &form; });
-  if (found == forms_.end()) {
-    return;
-  }
-  if (cancel != 0) {
-    found->unloading = false;
-    return;
-  }
-  forms_.erase(found);
-}
-
-bool LinuxRuntime::IsLoaded(const Form& form) const { return Find(form) != nullptr; }
-
-WindowHandle LinuxRuntime::hWnd(const Form& form) const {
-  const LoadedForm* loaded = Find(form);
-  return loaded != nullptr ? loaded->native->Handle() : 0;
-}
-
-std::string LinuxRuntime::ControlText(const Form& form, std::string_view control) const {
-  const LoadedForm* loaded = Find(form);
-  if (loaded == nullptr) {
-    throw Error(kErrControlNotFound, "Control '" + std::string(control) + "' not found: the form is not loaded");
-  }
-  return loaded->native->ControlText(control);
-}
-
-void LinuxRuntime::SetControlText(Form& form, std::string_view control, std::string_view text) {
-  LoadedForm* loaded = Find(form);
-  if (loaded == nullptr) {
-    throw Error(kErrControlNotFound, "Control '" + std::string(control) + "' not found: the form is not loaded");
-  }
-  loaded->native->SetControlText(control, text);
-}
-
-bool LinuxRuntime::AnyDialogLoaded() const {
-  return std::any_of(forms_.begin(), forms_.end(), [](const LoadedForm& f) { return !f.sdlWindow; });
-}
-
-std::vector<Form*> LinuxRuntime::SdlForms() const {
-  std::vector<Form*> forms;
-  for (const LoadedForm& loaded : forms_) {
-    if (loaded.sdlWindow) {
-      forms.push_back(loaded.form);
+std::vector<const SdlSaverWindow*> LinuxRuntime::SaverWindows() const {
+  std::vector<const SdlSaverWindow*> windows;
+  for (const Form* form : LoadedForms()) {
+    if (const auto* window = dynamic_cast<const SdlSaverWindow*>(NativeOf(*form))) {
+      windows.push_back(window);
     }
   }
-  return forms;
+  return windows;
 }
+
+bool LinuxRuntime::AnyDialogLoaded() const { return LoadedForms().size() > SaverWindows().size(); }
 
 std::shared_ptr<SdlWindow> LinuxRuntime::SdlWindowOf(WindowHandle handle) const {
-  for (const LoadedForm& loaded : forms_) {
-    if (loaded.sdlWindow && static_cast<WindowHandle>(loaded.sdlWindow->Id()) == handle) {
-      return loaded.sdlWindow;
+  for (const SdlSaverWindow* window : SaverWindows()) {
+    if (window->Handle() == handle) {
+      return window->Window();
     }
   }
   return nullptr;
 }
 
 void LinuxRuntime::RunWhileFormsLoaded() {
-  while (!forms_.empty()) {
+  RunReportedEvents();
+  while (AnyFormLoaded()) {
     if (AnyDialogLoaded()) {
-      RunGtkLoop([this] { return AnyDialogLoaded(); });
-      continue;
+      RunGtkIteration();
+    } else {
+      SDL_Event event;
+      if (SDL_WaitEventTimeout(&event, static_cast<int>(kIdleWaitMilliseconds)) != 0) {
+        Handle(event, true);
+      }
     }
-    SDL_Event event;
-    if (SDL_WaitEventTimeout(&event, static_cast<int>(kIdleWaitMilliseconds)) != 0) {
-      Handle(event, true);
-    }
+    RunReportedEvents();
   }
 }
 
 void LinuxRuntime::DoEvents() {
-  if (!video_) {
-    return;
+  if (video_) {
+    SDL_Event event;
+    while (SDL_PollEvent(&event) != 0) {
+      Handle(event, false);
+    }
   }
-  SDL_Event event;
-  while (SDL_PollEvent(&event) != 0) {
-    Handle(event, false);
-  }
+  RunReportedEvents();
 }
 
 void LinuxRuntime::Handle(const SDL_Event& event, bool idle) {
-  // Copies of what to unload: an Unload event may end the process from here.
   if (event.type == SDL_QUIT) {
-    for (Form* form : SdlForms()) {
-      Unload(*form);
+    for (const SdlSaverWindow* window : SaverWindows()) {
+      window->RequestClose();
     }
     return;
   }
@@ -202,20 +115,18 @@ void LinuxRuntime::Handle(const SDL_Event& event, bool idle) {
   } else {
     return;
   }
-  for (const LoadedForm& loaded : forms_) {
-    if (loaded.sdlWindow && loaded.sdlWindow->Id() == windowId) {
-      Form* form = loaded.form;
-      Unload(*form);
-      return;
+  for (const SdlSaverWindow* window : SaverWindows()) {
+    if (window->Window()->Id() == windowId) {
+      window->RequestClose();
     }
   }
 }
 
 void LinuxRuntime::MsgBox(std::string_view prompt) {
   SDL_Window* parent = nullptr;
-  for (const LoadedForm& loaded : forms_) {
-    if (loaded.sdlWindow && loaded.sdlWindow->IsShown()) {
-      parent = loaded.sdlWindow->Get();
+  for (const SdlSaverWindow* window : SaverWindows()) {
+    if (window->Window()->IsShown()) {
+      parent = window->Window()->Get();
       break;
     }
   }

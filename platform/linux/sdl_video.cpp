@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "platform/directx.h"
 #include "platform/error.h"
 
 namespace vintrel::linux_backend {
@@ -13,7 +12,7 @@ std::shared_ptr<SdlVideo> SdlVideo::Start() {
   // A message box over the saver takes the focus; the saver must stay put.
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    throw Error(E_FAIL_STATUS, std::string("Cannot open the display: ") + SDL_GetError());
+    throw RuntimeError(kErrDeviceUnavailable, std::string("cannot open the display: ") + SDL_GetError());
   }
   return std::shared_ptr<SdlVideo>(new SdlVideo());
 }
@@ -29,7 +28,7 @@ std::shared_ptr<SdlWindow> SdlWindow::CreateSaverWindow(std::shared_ptr<SdlVideo
   SDL_Window* window = SDL_CreateWindow("", desktop.x, desktop.y, desktop.w, desktop.h,
                                         SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS);
   if (window == nullptr) {
-    throw Error(E_FAIL_STATUS, std::string("Cannot create the saver window: ") + SDL_GetError());
+    throw RuntimeError(kErrDeviceUnavailable, std::string("cannot create the saver window: ") + SDL_GetError());
   }
   return std::shared_ptr<SdlWindow>(new SdlWindow(std::move(video), window));
 }

@@ -10,7 +10,7 @@ namespace vintrel::linux_backend {
 
 class SdlVideo {
  public:
-  // Throws vintrel::Error when there is no display to open.
+  // Raises 68 "Device unavailable" when there is no display to open.
   static std::shared_ptr<SdlVideo> Start();
 
   SdlVideo(const SdlVideo&) = delete;
@@ -25,7 +25,8 @@ class SdlVideo {
 // draws into it, so neither can outlive the other's window.
 class SdlWindow {
  public:
-  // Hidden and borderless, covering the desktop it opens on.
+  // Hidden and borderless, covering the desktop it opens on; raises 68
+  // "Device unavailable" when it can't be created.
   static std::shared_ptr<SdlWindow> CreateSaverWindow(std::shared_ptr<SdlVideo> video);
 
   SdlWindow(const SdlWindow&) = delete;

@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/error.h"
 #include "platform/linux/gtk/dialog_geometry.h"
 #include "platform/linux/gtk/glib_handles.h"
 #include "platform/linux/gtk/gtk_loop_internal.h"
@@ -16,7 +15,6 @@
 namespace vintrel::linux_backend {
 namespace {
 
-constexpr std::int32_t kErrControlNotFound = 730;  // "Control not found"
 constexpr const char* kControlNameKey = "vintrel-control-name";
 
 // The controls are sized by the description, not by the theme: without this
@@ -211,22 +209,14 @@ class GtkFormDialog final : public NativeForm {
     return true;
   }
 
-  [[nodiscard]] GtkWidget* Find(std::string_view control) const {
-    const auto found = controls_.find(control);
-    if (found == controls_.end()) {
-      throw Error(kErrControlNotFound, "Control '" + std::string(control) + "' not found");
-    }
-    return found->second;
-  }
+  // The forms layer asks only for the controls of the description.
+  [[nodiscard]] GtkWidget* Find(std::string_view control) const { return controls_.find(control)->second; }
 
-  // The forms layer may destroy this dialog from inside a callback (an
-  // unload): each callback copies what it needs first and touches nothing
-  // of the dialog afterwards.
-  static void RaiseClick(const GtkFormDialog& self, std::string controlName) {
-    const auto click = self.events_.Click;
+  // The forms layer runs the event once GTK's callback has returned.
+  static void RaiseClick(const GtkFormDialog& self, const std::string& controlName) {
     GuardCallback([&] {
-      if (click) {
-        click(controlName);
+      if (self.events_.Click) {
+        self.events_.Click(controlName);
       }
     });
   }
@@ -257,10 +247,10 @@ class GtkFormDialog final : public NativeForm {
   }
 
   static gboolean OnDelete(GtkWidget*, GdkEvent*, gpointer data) {
-    const auto closeRequest = static_cast<GtkFormDialog*>(data)->events_.CloseRequest;
+    const auto& self = *static_cast<GtkFormDialog*>(data);
     GuardCallback([&] {
-      if (closeRequest) {
-        closeRequest();
+      if (self.events_.CloseRequest) {
+        self.events_.CloseRequest();
       }
     });
     return TRUE;  // the forms layer decides; it destroys the dialog itself

@@ -6,17 +6,20 @@
 #include <memory>
 
 #include "platform/forms.h"
-#include "platform/linux/native_form.h"
+#include "platform/native_form.h"
 
 namespace vintrel::linux_backend {
 
 // Creates the dialog, hidden, from the description (initialises GTK on first
-// use). iconFile is a PNG of the application icon.
+// use; raises 68 "Device unavailable" when there is no display). iconFile is
+// a PNG of the application icon.
 std::unique_ptr<NativeForm> CreateGtkDialog(const FormDescription& description, NativeFormEvents events,
                                             const std::filesystem::path& iconFile);
 
-// Runs GTK's main loop while keepRunning() holds; rethrows what a callback
-// stored.
+// Handles GTK's events, waiting for one if none is there.
+void RunGtkIteration();
+
+// Runs GTK's main loop while keepRunning() holds.
 void RunGtkLoop(const std::function<bool()>& keepRunning);
 
 }  // namespace vintrel::linux_backend

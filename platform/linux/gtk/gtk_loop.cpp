@@ -10,8 +10,6 @@
 namespace vintrel::linux_backend {
 namespace {
 
-constexpr std::int32_t kErrInvalidArgument = 5;  // "Invalid procedure call or argument"
-
 // GTK's main loop is one per process, and so is the failure waiting for it.
 std::exception_ptr& PendingFailure() noexcept {
   static std::exception_ptr pending;
@@ -46,18 +44,24 @@ void EnsureGtkStarted() {
   }
   if (gtk_init_check(nullptr, nullptr) == FALSE) {
     const char* display = std::getenv("DISPLAY");
-    throw Error(kErrInvalidArgument,
-                std::string("Can't open the setup dialog: no display to show it on (DISPLAY is ") +
-                    (display != nullptr && *display != '\0' ? "\"" + std::string(display) + "\"" : "not set") + ")");
+    throw RuntimeError(kErrDeviceUnavailable,
+                       std::string("can't open the setup dialog: no display to show it on (DISPLAY is ") +
+                           (display != nullptr && *display != '\0' ? "\"" + std::string(display) + "\"" : "not set") +
+                           ")");
   }
   started = true;
+}
+
+void RunGtkIteration() {
+  RethrowPendingFailure();
+  gtk_main_iteration_do(TRUE);
+  RethrowPendingFailure();
 }
 
 void RunGtkLoop(const std::function<bool()>& keepRunning) {
   RethrowPendingFailure();
   while (keepRunning()) {
-    gtk_main_iteration_do(TRUE);
-    RethrowPendingFailure();
+    RunGtkIteration();
   }
 }
 

@@ -13,13 +13,11 @@
 #include <vector>
 
 #include "platform/error.h"
+#include "platform/setting_names.h"
 #include "platform/linux/gtk/glib_handles.h"
 
 namespace vintrel::linux_backend {
 namespace {
-
-constexpr std::int32_t kErrInvalidArgument = 5;  // "Invalid procedure call or argument"
-constexpr std::int32_t kErrPathFileAccess = 75;  // "Path/File access error"
 
 constexpr GKeyFileFlags kKeepEverything =
     static_cast<GKeyFileFlags>(G_KEY_FILE_KEEP_COMMENTS | G_KEY_FILE_KEEP_TRANSLATIONS);
@@ -41,8 +39,8 @@ std::filesystem::path AccountHome() {
       found->pw_dir != nullptr && found->pw_dir[0] == '/') {
     return found->pw_dir;
   }
-  throw Error(kErrPathFileAccess, "Path/File access error: no home folder to keep the settings in "
-                                  "(HOME is not set and the account has none)");
+  throw RuntimeError(kErrPathFileAccess,
+                     "no home folder to keep the settings in (HOME is not set and the account has none)");
 }
 
 std::filesystem::path ConfigHome() {
@@ -54,43 +52,6 @@ std::filesystem::path ConfigHome() {
     return home / ".config";
   }
   return AccountHome() / ".config";
-}
-
-bool IsValidText(std::string_view text) {
-  // Also refuses embedded NULs, which the C API would cut the text at.
-  return g_utf8_validate_len(text.data(), text.size(), nullptr) != FALSE;
-}
-
-bool HasControlCharacter(std::string_view text) {
-  for (const char c : text) {
-    if (g_ascii_iscntrl(c)) {
-      return true;
-    }
-  }
-  return false;
-}
-
-// What GKeyFile can hold as a group name; anything else it would refuse
-// silently.
-bool IsStorableSection(std::string_view section) {
-  return !section.empty() && IsValidText(section) && !HasControlCharacter(section) &&
-         section.find_first_of("[]") == std::string_view::npos;
-}
-
-// What GKeyFile can hold as a key and read back as the same key: no '=' or
-// brackets, no blank at either end, and no '#' first (the line would read as
-// a comment).
-bool IsStorableKey(std::string_view key) {
-  return !key.empty() && IsValidText(key) && !HasControlCharacter(key) &&
-         key.find_first_of("=[]") == std::string_view::npos && key.front() != ' ' && key.back() != ' ' &&
-         key.front() != '#';
-}
-
-// The application name becomes one folder name under the config folder and
-// must not lead anywhere else.
-bool IsSafeApplication(std::string_view application) {
-  return !application.empty() && application != "." && application != ".." &&
-         application.find_first_of(std::string_view("/\0", 2)) == std::string_view::npos;
 }
 
 enum class LoadOutcome { Loaded, Missing, Malformed, Unreadable };
@@ -116,8 +77,8 @@ LoadOutcome Load(GKeyFile* keyFile, const std::filesystem::path& file, GErrorSlo
 
 [[noreturn]] void RaiseAccessError(const std::filesystem::path& file, std::string_view what,
                                    std::string_view reason) {
-  throw Error(kErrPathFileAccess, "Path/File access error: can't " + std::string(what) + " " +
-                                      Quoted(file.string()) + ": " + std::string(reason));
+  throw RuntimeError(kErrPathFileAccess,
+                     "can't " + std::string(what) + " " + Quoted(file.string()) + ": " + std::string(reason));
 }
 
 // Keeps the permissions the user gave an existing file; a new one gets the
@@ -133,11 +94,7 @@ int ModeFor(const std::filesystem::path& file) {
 }  // namespace
 
 std::filesystem::path KeyFileSettings::FileFor(std::string_view application) {
-  if (!IsSafeApplication(application)) {
-    throw Error(kErrInvalidArgument,
-                "Invalid procedure call or argument: the application name " + Quoted(application) +
-                    " can't name a settings folder");
-  }
+  CheckSettingsApplication(application);
   return ConfigHome() / std::filesystem::path(application) / "settings.ini";
 }
 
@@ -159,11 +116,8 @@ std::string KeyFileSettings::Get(std::string_view application, std::string_view 
 
 void KeyFileSettings::Save(std::string_view application, std::string_view section, std::string_view key,
                            std::string_view value) {
+  CheckStorable(application, section, key, value);
   const std::filesystem::path file = FileFor(application);
-  if (!IsStorableSection(section) || !IsStorableKey(key) || !IsValidText(value)) {
-    throw Error(kErrInvalidArgument, "Invalid procedure call or argument: can't store [" + std::string(section) +
-                                         "] " + Quoted(key) + " in " + Quoted(file.string()));
-  }
 
   const std::filesystem::path folder = file.parent_path();
   if (g_mkdir_with_parents(folder.c_str(), 0700) != 0) {

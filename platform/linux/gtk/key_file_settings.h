@@ -13,8 +13,9 @@ namespace vintrel::linux_backend {
 
 class KeyFileSettings {
  public:
-  // The file that holds an application's settings. An application name that
-  // is empty, "." or "..", or holds a '/', raises error 5.
+  // The file that holds an application's settings. Names are checked as
+  // every store checks them (platform/setting_names.h): an application name
+  // no store may use raises 5.
   [[nodiscard]] static std::filesystem::path FileFor(std::string_view application);
 
   // The stored text, or defaultValue when the key is absent or the file is
@@ -25,7 +26,7 @@ class KeyFileSettings {
   // Saves atomically, keeping every other group, key and comment of the
   // file. A file that can't be read or written raises error 75 ("Path/File
   // access error") naming the file and the reason; a section, key or value
-  // the file can't hold (brackets, '=', not UTF-8, ...) raises error 5.
+  // no store can hold (brackets, '=', not UTF-8, ...) raises error 5.
   void Save(std::string_view application, std::string_view section, std::string_view key,
             std::string_view value);
 };

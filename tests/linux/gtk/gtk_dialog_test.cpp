@@ -333,13 +333,6 @@ TEST_F(GtkDialogTest, ControlTextReadsAndWritesEachKindOfControl) {
     dialog_->SetControlText(control, "");
     EXPECT_EQ(dialog_->ControlText(control), "");
   }
-  try {
-    static_cast<void>(dialog_->ControlText("txtMissing"));
-    ADD_FAILURE() << "no error for an unknown control";
-  } catch (const Error& error) {
-    EXPECT_NE(error.Description().find("txtMissing"), std::string::npos);
-  }
-  EXPECT_THROW(dialog_->SetControlText("txtMissing", "x"), Error);
 }
 
 TEST_F(GtkDialogTest, TheApplicationIconIsOffered) {
