@@ -42,7 +42,7 @@ inline constexpr std::int32_t kErrOutOfMemory = 7;
 inline constexpr std::int32_t kErrSubscriptOutOfRange = 9;
 // Text that is no number where a number is converted.
 inline constexpr std::int32_t kErrTypeMismatch = 13;
-// A window can't be opened: no display, or the system refused it.
+// A window can't be opened or changed: no display, or the system refused.
 inline constexpr std::int32_t kErrDeviceUnavailable = 68;
 // The settings store can't be read or written.
 inline constexpr std::int32_t kErrPathFileAccess = 75;

@@ -1,44 +1,27 @@
 #pragma once
-// A form's native window: the borderless saver window, or a dialog built from
-// the form's description (twips turned into pixels at the system's DPI).
+// A form's native window on Win32: the borderless saver window
+// (saver_window.cpp), or a dialog built from the form's description
+// (dialog_window.cpp). What both share is in window_parts.h.
 //
-// Window procedures never run the program: clicks and close requests are
-// handed to the events, which only queue them for the runtime to run after
-// the message has been dispatched. Anything thrown inside a window procedure
-// is kept and handed out by TakeFailure.
+// Window procedures never run the program: clicks and close requests go to
+// the forms layer's events, which only queue them, and the runtime runs them
+// once the message has been dispatched. Anything thrown inside a window
+// procedure is kept and handed out by TakeFailure.
 
 #include <exception>
-#include <functional>
 #include <memory>
-#include <string>
-#include <string_view>
 #include <utility>
 
 #include "platform/forms.h"
-#include "platform/types.h"
+#include "platform/native_form.h"
 
 namespace vintrel::windows_backend {
 
-struct FormWindowEvents {
-  std::function<void(std::string controlName)> Click;  // a command button, Enter or Escape
-  std::function<void()> CloseRequest;                  // the close box, Alt+F4, a close from outside
-};
-
-class FormWindow {
+class FormWindow : public NativeForm {
  public:
-  FormWindow() = default;
-  FormWindow(const FormWindow&) = delete;
-  FormWindow& operator=(const FormWindow&) = delete;
-  virtual ~FormWindow() = default;  // destroys the native window
-
-  [[nodiscard]] virtual WindowHandle Handle() const = 0;
-  virtual void Show() = 0;
   // Dialog windows take their keys (Tab, Enter, Escape) through the dialog
   // manager; returns whether the message was theirs.
   virtual bool TranslateDialogMessage(void* message) = 0;
-  // Throws vintrel::Error for a control the form does not have.
-  [[nodiscard]] virtual std::string ControlText(std::string_view control) const = 0;
-  virtual void SetControlText(std::string_view control, std::string_view text) = 0;
 
   [[nodiscard]] std::exception_ptr TakeFailure() { return std::exchange(failure_, nullptr); }
 
@@ -53,9 +36,15 @@ class FormWindow {
   std::exception_ptr failure_;
 };
 
-// The window for a form; throws vintrel::Error when it can't be created.
-// `instance` is the module holding the icon resource (id 1).
+// The window for a form, hidden; raises 68 "Device unavailable" when it
+// can't be created. `instance` is the module holding the icon resource (id 1).
 std::unique_ptr<FormWindow> CreateFormWindow(const FormDescription& description, void* instance,
-                                             FormWindowEvents events);
+                                             NativeFormEvents events);
+
+// The two kinds, for CreateFormWindow.
+std::unique_ptr<FormWindow> CreateSaverWindow(const FormDescription& description, void* instance,
+                                              NativeFormEvents events);
+std::unique_ptr<FormWindow> CreateDialogWindow(const FormDescription& description, void* instance,
+                                               NativeFormEvents events);
 
 }  // namespace vintrel::windows_backend

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/error.h"
+#include "platform/setting_names.h"
 #include "platform/windows/status.h"
 #include "platform/windows/wide_text.h"
 
@@ -32,15 +34,20 @@ std::wstring SectionPath(std::string_view application, std::string_view section)
   return L"Software\\" + WideFromUtf8(application) + L"\\" + WideFromUtf8(section);
 }
 
-[[noreturn]] void ThrowRegistryError(LONG error, std::string_view what) {
+[[noreturn]] void RaiseRegistryError(LONG error, std::string_view what, const std::wstring& path) {
   const auto status = static_cast<std::int32_t>(HRESULT_FROM_WIN32(static_cast<DWORD>(error)));
-  ThrowStatus(status, DescribeStatus(status) + " (" + std::string(what) + ")");
+  throw RuntimeError(kErrPathFileAccess, "can't " + std::string(what) + " HKEY_CURRENT_USER\\" +
+                                             Utf8FromWide(path) + ": " + DescribeStatus(status));
 }
 
 }  // namespace
 
 std::optional<std::string> ReadSetting(std::string_view application, std::string_view section,
                                        std::string_view key) {
+  CheckSettingsApplication(application);
+  if (!IsStorableSection(section) || !IsStorableKey(key)) {
+    return std::nullopt;  // nothing can have been stored there
+  }
   RegistryKey sectionKey;
   const std::wstring path = SectionPath(application, section);
   LONG result = RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_QUERY_VALUE, sectionKey.Receive());
@@ -48,7 +55,7 @@ std::optional<std::string> ReadSetting(std::string_view application, std::string
     return std::nullopt;
   }
   if (result != ERROR_SUCCESS) {
-    ThrowRegistryError(result, "opening the settings");
+    RaiseRegistryError(result, "open", path);
   }
   const std::wstring name = WideFromUtf8(key);
   std::vector<BYTE> data(256);
@@ -64,7 +71,7 @@ std::optional<std::string> ReadSetting(std::string_view application, std::string
       return std::nullopt;
     }
     if (result != ERROR_SUCCESS) {
-      ThrowRegistryError(result, "reading a setting");
+      RaiseRegistryError(result, "read a setting of", path);
     }
     data.resize(size);
     break;
@@ -84,12 +91,13 @@ std::optional<std::string> ReadSetting(std::string_view application, std::string
 
 void WriteSetting(std::string_view application, std::string_view section, std::string_view key,
                   std::string_view value) {
+  CheckStorable(application, section, key, value);
   RegistryKey sectionKey;
   const std::wstring path = SectionPath(application, section);
   LONG result = RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
                                 KEY_SET_VALUE, nullptr, sectionKey.Receive(), nullptr);
   if (result != ERROR_SUCCESS) {
-    ThrowRegistryError(result, "creating the settings");
+    RaiseRegistryError(result, "create", path);
   }
   const std::wstring name = WideFromUtf8(key);
   const std::wstring text = WideFromUtf8(value);
@@ -97,7 +105,7 @@ void WriteSetting(std::string_view application, std::string_view section, std::s
   result = RegSetValueExW(sectionKey.Get(), name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
                           bytes);
   if (result != ERROR_SUCCESS) {
-    ThrowRegistryError(result, "saving a setting");
+    RaiseRegistryError(result, "save a setting in", path);
   }
 }
 

@@ -9,12 +9,17 @@
 
 namespace vintrel::windows_backend {
 
+// Names and values are checked as every store checks them
+// (platform/setting_names.h): an application name no store may use, and a
+// section, key or value no store can hold, raise 5 "Invalid procedure call or
+// argument"; a registry that can't be read or written raises 75 "Path/File
+// access error".
+
 // The stored text, or nothing when the key (or its section) is absent.
-// A failure of the store other than absence throws vintrel::Error.
 std::optional<std::string> ReadSetting(std::string_view application, std::string_view section,
                                        std::string_view key);
 
-// Creates the section as needed; throws vintrel::Error on failure.
+// Creates the section as needed.
 void WriteSetting(std::string_view application, std::string_view section, std::string_view key,
                   std::string_view value);
 

@@ -1,6 +1,10 @@
 #include "platform/windows/windows_runtime.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "platform/error.h"
+#include "platform/windows/form_window.h"
 #include "platform/windows/directx8_root.h"
 #include "platform/windows/process_facts.h"
 #include "platform/windows/registry_settings.h"
@@ -10,8 +14,6 @@
 
 namespace vintrel::windows_backend {
 namespace {
-
-constexpr std::int32_t kErrObjectRequired = 424;
 
 // A long name for a path the host may have given in 8.3 form, so that the
 // base name (the settings' application name) is the same however started.
@@ -34,138 +36,35 @@ std::wstring LongPath(const std::wstring& path) {
 WindowsRuntime::WindowsRuntime(ProjectDescription project, void* instance)
     : project_(std::move(project)), instance_(instance), executablePath_(LongPath(ExecutablePath())) {}
 
-WindowsRuntime::~WindowsRuntime() = default;
+WindowsRuntime::~WindowsRuntime() { DestroyNativeForms(); }
 
-const WindowsRuntime::LoadedForm* WindowsRuntime::Find(const Form& form) const {
-  for (const LoadedForm& loaded : forms_) {
-    if (loaded.form == &form) {
-      return &loaded;
-    }
-  }
-  return nullptr;
-}
-
-WindowsRuntime::LoadedForm* WindowsRuntime::Find(const Form& form) {
-  return const_cast<LoadedForm*>(std::as_const(*this).Find(form));
-}
-
-const WindowsRuntime::LoadedForm& WindowsRuntime::Require(const Form& form) const {
-  const LoadedForm* loaded = Find(form);
-  if (loaded == nullptr) {
-    throw Error(kErrObjectRequired, "The form " + form.Description().Name + " is not loaded");
-  }
-  return *loaded;
-}
-
-FormWindowEvents WindowsRuntime::EventsFor(Form& form) {
-  FormWindowEvents events;
-  events.Click = [this, &form](std::string controlName) {
-    requests_.emplace_back([this, &form, name = std::move(controlName)] {
-      if (IsLoaded(form)) {
-        form.Click(name);
-      }
-    });
-  };
-  events.CloseRequest = [this, &form] {
-    requests_.emplace_back([this, &form] { Unload(form); });
-  };
-  return events;
-}
-
-void WindowsRuntime::Load(Form& form) {
-  if (Find(form) != nullptr) {
-    return;
-  }
-  LoadedForm& loaded = forms_.emplace_back();
-  loaded.form = &form;
-  try {
-    loaded.window = CreateFormWindow(form.Description(), instance_, EventsFor(form));
-  } catch (...) {
-    forms_.pop_back();
-    throw;
-  }
-  // A form whose Load event fails stays loaded, as the forms layer has it.
-  form.Form_Load();
-}
-
-void WindowsRuntime::Show(Form& form) {
-  Load(form);
-  if (LoadedForm* loaded = Find(form); loaded != nullptr) {
-    loaded->window->Show();
-  }
-}
-
-void WindowsRuntime::Unload(Form& form) {
-  LoadedForm* loaded = Find(form);
-  if (loaded == nullptr || loaded->unloading) {
-    return;
-  }
-  loaded->unloading = true;
-  std::int16_t cancel = 0;
-  try {
-    form.Form_Unload(cancel);
-  } catch (...) {
-    // Ending the process from the Unload event leaves the window to the end.
-    if (LoadedForm* still = Find(form); still != nullptr) {
-      still->unloading = false;
-    }
-    throw;
-  }
-  if (LoadedForm* still = Find(form); still != nullptr) {
-    still->unloading = false;
-    if (cancel == 0) {
-      forms_.remove_if([&form](const LoadedForm& entry) { return entry.form == &form; });
-    }
-  }
-}
-
-bool WindowsRuntime::IsLoaded(const Form& form) const { return Find(form) != nullptr; }
-
-WindowHandle WindowsRuntime::hWnd(const Form& form) const {
-  const LoadedForm* loaded = Find(form);
-  return loaded == nullptr ? 0 : loaded->window->Handle();
-}
-
-std::string WindowsRuntime::ControlText(const Form& form, std::string_view control) const {
-  return Require(form).window->ControlText(control);
-}
-
-void WindowsRuntime::SetControlText(Form& form, std::string_view control, std::string_view text) {
-  Require(form).window->SetControlText(control, text);
+std::unique_ptr<NativeForm> WindowsRuntime::CreateNativeForm(const FormDescription& description,
+                                                             NativeFormEvents events) {
+  return CreateFormWindow(description, instance_, std::move(events));
 }
 
 void WindowsRuntime::Dispatch(void* message) {
   auto* msg = static_cast<MSG*>(message);
-  bool taken = false;
-  for (LoadedForm& loaded : forms_) {
-    if (loaded.window->TranslateDialogMessage(msg)) {
-      taken = true;
-      break;
-    }
-  }
+  // Every native form of this runtime is a FormWindow.
+  const auto windowOf = [this](const Form* form) { return static_cast<FormWindow*>(NativeOf(*form)); };
+  const std::vector<Form*> forms = LoadedForms();
+  const bool taken = std::any_of(forms.begin(), forms.end(),
+                                 [&](const Form* form) { return windowOf(form)->TranslateDialogMessage(msg); });
   if (!taken) {
     TranslateMessage(msg);
     DispatchMessageW(msg);
   }
-  for (LoadedForm& loaded : forms_) {
-    if (std::exception_ptr failure = loaded.window->TakeFailure()) {
+  for (const Form* form : LoadedForms()) {
+    if (std::exception_ptr failure = windowOf(form)->TakeFailure()) {
       std::rethrow_exception(failure);
     }
   }
-  RunRequests();
-}
-
-void WindowsRuntime::RunRequests() {
-  while (!requests_.empty()) {
-    std::function<void()> request = std::move(requests_.front());
-    requests_.pop_front();
-    request();
-  }
+  RunReportedEvents();
 }
 
 void WindowsRuntime::RunWhileFormsLoaded() {
-  RunRequests();
-  while (!forms_.empty()) {
+  RunReportedEvents();
+  while (AnyFormLoaded()) {
     MSG message{};
     const BOOL result = GetMessageW(&message, nullptr, 0, 0);
     if (result == 0) {
@@ -181,7 +80,7 @@ void WindowsRuntime::RunWhileFormsLoaded() {
 }
 
 void WindowsRuntime::DoEvents() {
-  RunRequests();
+  RunReportedEvents();
   MSG message{};
   while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE) != FALSE) {
     if (message.message == WM_QUIT) {
@@ -196,8 +95,8 @@ void WindowsRuntime::MsgBox(std::string_view prompt) {
   // Owned by a visible window of ours (the saver's, over the full screen),
   // kept on top and in front so that it can always be seen and answered.
   HWND owner = nullptr;
-  for (const LoadedForm& loaded : forms_) {
-    auto* window = reinterpret_cast<HWND>(loaded.window->Handle());
+  for (const Form* form : LoadedForms()) {
+    auto* window = reinterpret_cast<HWND>(hWnd(*form));
     if (IsWindowVisible(window) != FALSE) {
       owner = window;
       break;

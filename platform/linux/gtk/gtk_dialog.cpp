@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/linux/gtk/dialog_geometry.h"
+#include "platform/form_geometry.h"
 #include "platform/linux/gtk/glib_handles.h"
 #include "platform/linux/gtk/gtk_loop_internal.h"
 #include "platform/linux/gtk/native_handle.h"
@@ -57,23 +57,21 @@ class GtkFormDialog final : public NativeForm {
       gtk_window_set_icon_from_file(window, iconFile.c_str(), ignored.Out());
     }
 
-    const double scale = DisplayScale(gdk_screen_get_resolution(gtk_window_get_screen(window)));
+    const double dpi = UsableDotsPerInch(gdk_screen_get_resolution(gtk_window_get_screen(window)));
     GtkWidget* area = gtk_fixed_new();
-    gtk_widget_set_size_request(area, TwipsToPixels(description.ClientWidth, scale),
-                                TwipsToPixels(description.ClientHeight, scale));
+    gtk_widget_set_size_request(area, TwipsToPixels(description.ClientWidth, dpi),
+                                TwipsToPixels(description.ClientHeight, dpi));
     gtk_container_add(GTK_CONTAINER(window_), area);
 
-    std::vector<const ControlDescription*> tabOrder;
     for (const ControlDescription& control : description.Controls) {
       GtkWidget* widget = CreateControl(control);
       ApplyCompactStyle(widget, style.get());
       g_object_set_data_full(G_OBJECT(widget), kControlNameKey, g_strdup(control.Name.c_str()), g_free);
-      gtk_widget_set_size_request(widget, TwipsToPixels(control.Width, scale), TwipsToPixels(control.Height, scale));
-      gtk_fixed_put(GTK_FIXED(area), widget, TwipsToPixels(control.Left, scale), TwipsToPixels(control.Top, scale));
+      gtk_widget_set_size_request(widget, TwipsToPixels(control.Width, dpi), TwipsToPixels(control.Height, dpi));
+      gtk_fixed_put(GTK_FIXED(area), widget, TwipsToPixels(control.Left, dpi), TwipsToPixels(control.Top, dpi));
       controls_.emplace(control.Name, widget);
-      tabOrder.push_back(&control);
     }
-    ApplyTabOrder(tabOrder);
+    ApplyTabOrder(description);
 
     g_signal_connect(window_, "delete-event", G_CALLBACK(OnDelete), this);
     g_signal_connect(window_, "key-press-event", G_CALLBACK(OnKeyPress), this);
@@ -182,10 +180,8 @@ class GtkFormDialog final : public NativeForm {
 
   // Tab moves through the controls by tab index; the first that can take
   // the focus has it when the dialog opens.
-  void ApplyTabOrder(std::vector<const ControlDescription*> order) {
-    std::stable_sort(order.begin(), order.end(),
-                     [](const ControlDescription* a, const ControlDescription* b) { return a->TabIndex < b->TabIndex; });
-    for (const ControlDescription* control : order) {
+  void ApplyTabOrder(const FormDescription& description) {
+    for (const ControlDescription* control : ControlsInTabOrder(description)) {
       if (GtkWidget* widget = controls_.at(control->Name); gtk_widget_get_can_focus(widget)) {
         tabOrder_.push_back(widget);
       }
