@@ -12,7 +12,7 @@
 
 struct _XDisplay;
 
-namespace vintrel::linux_backend::testing {
+namespace vintrel::test_support {
 
 struct WindowBox {
   int x = 0;
@@ -44,4 +44,4 @@ class XWindowProbe {
   std::unique_ptr<_XDisplay, DisplayCloser> display_;
 };
 
-}  // namespace vintrel::linux_backend::testing
+}  // namespace vintrel::test_support

@@ -1,10 +1,10 @@
-#include "x_window_probe.h"
+#include "tests/support/x_window_probe.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
-namespace vintrel::linux_backend::testing {
+namespace vintrel::test_support {
 namespace {
 
 // A window that is gone makes the server answer BadWindow; that is an answer
@@ -83,4 +83,4 @@ std::vector<unsigned long> XWindowProbe::Longs(std::uintptr_t window, const char
 
 unsigned long XWindowProbe::Intern(const char* name) const { return XInternAtom(display_.get(), name, False); }
 
-}  // namespace vintrel::linux_backend::testing
+}  // namespace vintrel::test_support
