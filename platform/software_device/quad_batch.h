@@ -161,7 +161,8 @@ class QuadBatch {
   std::unique_ptr<NarrowBlock[]> blocks_;  // of the quads drawn last
 };
 
-// Inlined into the device's draw call: it runs once for every quad drawn.
+// Inlined into the device's draw call: it runs for every two-triangle strip
+// drawn while quads can be kept.
 [[gnu::always_inline]] inline QuadBatch::Outcome QuadBatch::Keep(const std::uint8_t* vertices) {
   // Vertex k's fields from byte `field` on: two at once, or one number.
   const auto pair = [vertices](int k, int field) {
