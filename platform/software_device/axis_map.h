@@ -2,7 +2,7 @@
 // Along one axis of an axis-aligned textured rectangle, the texel row or
 // column that each covered pixel takes. Rectangles of the same size, offset
 // within a pixel and texture span map alike wherever they lie, so the maps
-// are kept and shared: every flake of a frame uses the same few.
+// are kept and shared: many quads of one size and mapping use the same few.
 
 #include <cstdint>
 #include <span>

@@ -128,8 +128,8 @@ void FrameStore::Resolve() {
 
 void FrameStore::Restore(Frame& frame, const Content& content) const {
   // Copying more of the base image than was changed is harmless: outside the
-  // changed rectangles the frame equals it already. Narrow rectangles (every
-  // flake) are therefore copied as one fixed-size block per row.
+  // changed rectangles the frame equals it already. Narrow rectangles (those
+  // of small quads) are therefore copied as one fixed-size block per row.
   constexpr int kBlock = 8;
   const std::uint16_t* const base = baseImage_.Pixels.data();
   std::uint16_t* const pixels = frame.Pixels.data();

@@ -2,11 +2,12 @@
 // The device's frames: the back buffer being drawn, the frame presented last,
 // and the work deferred between them.
 //
-// A frame of this saver is a clear, the same backdrop quad, then the flakes.
-// The store keeps the image of "clear, then first draw" once rendered, and
-// brings the back buffer to it by copying back only what later draws changed
-// there since. Every pixel comes out exactly as if each step had been done
-// in full, in order.
+// A frame that starts as the one before did, with a whole clear and the same
+// small first draw, need not be drawn from nothing: the store keeps the image
+// of "clear, then first draw" once rendered, and brings the back buffer to it
+// by copying back only what later draws changed there since. Any other start
+// renders that image afresh. Every pixel comes out exactly as if each step
+// had been done in full, in order.
 
 #include <array>
 #include <cstdint>

@@ -1,5 +1,5 @@
 #pragma once
-// Flake-sized quads kept as they are drawn and drawn later, all together.
+// Small quads kept as they are drawn and drawn later, all together.
 //
 // A quad qualifies when it is a two-triangle strip forming an axis-aligned
 // rectangle, white, with the texture laid straight along its axes, covering
@@ -161,7 +161,8 @@ class QuadBatch {
   std::unique_ptr<NarrowBlock[]> blocks_;  // of the quads drawn last
 };
 
-// Inlined into the device's draw call: it runs once a flake.
+// Inlined into the device's draw call: it runs for every two-triangle strip
+// drawn while quads can be kept.
 [[gnu::always_inline]] inline QuadBatch::Outcome QuadBatch::Keep(const std::uint8_t* vertices) {
   // Vertex k's fields from byte `field` on: two at once, or one number.
   const auto pair = [vertices](int k, int field) {

@@ -108,7 +108,7 @@ PixelBounds DrawAxisAlignedQuad(Frame& frame, const DrawContext& context, const 
 
   if ((copies || binary) && columns.Narrow != 0 && texture->Texels().Height <= kNarrowTexels &&
       columns.FirstPixel + kNarrowPixels <= Frame::kWidth) {
-    // Rows of a narrow quad, such as a flake, from patterns worked out once.
+    // Rows of a narrow quad over a small texture, from patterns worked out once.
     const bool opaqueOnly = binary && !copies;
     for (int y = 0; y < height; ++y) {
       ApplyRowPattern(texture->NarrowRow(columns.Narrow, rows.Texels[static_cast<std::size_t>(y)], opaqueOnly),

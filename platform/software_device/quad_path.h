@@ -1,8 +1,8 @@
 #pragma once
 // The fast drawing path: a two-triangle strip whose corners form an
-// axis-aligned rectangle with the texture laid straight along its axes (every
-// quad this saver draws). It covers and samples exactly the pixels and
-// texels the general path would, without per-pixel edge tests.
+// axis-aligned rectangle with the texture laid straight along its axes. It
+// covers and samples exactly the pixels and texels the general path would,
+// without per-pixel edge tests.
 
 #include <array>
 
@@ -57,7 +57,7 @@ bool MatchAxisAlignedQuad(const std::array<VertexRecord, 4>& strip, std::int32_t
                           std::int32_t textureHeight, AxisAlignedQuad& quad);
 
 // The same, remembering the last texture coordinates snapped: quads drawn in
-// a row with the same texture mapping (the flakes) snap only positions.
+// a row with the same texture mapping snap only positions.
 class QuadMatcher {
  public:
   bool Match(const std::array<VertexRecord, 4>& strip, std::int32_t textureWidth, std::int32_t textureHeight,

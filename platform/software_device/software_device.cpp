@@ -178,7 +178,7 @@ void SoftwareDevice::SetTexture(std::int32_t stage, const std::shared_ptr<Direct
   if (stage < 0 || stage >= kTextureStages) InvalidCall("texture stage " + std::to_string(stage));
   auto& bound = textures_[static_cast<std::size_t>(stage)];
   if (bound == texture) {
-    return;  // the saver sets the same texture before every flake
+    return;  // set again unchanged: the kept quads stay kept
   }
   if (texture && dynamic_cast<const SoftwareTexture*>(texture.get()) == nullptr) {
     InvalidCall("a texture this device did not create");
@@ -195,7 +195,8 @@ DrawContext SoftwareDevice::CurrentContext() const {
 
 void SoftwareDevice::DrawPrimitiveUP(std::int32_t primitiveType, std::int32_t primitiveCount,
                                      const void* vertexStreamZeroData, std::int32_t vertexStreamZeroStride) {
-  // A flake: every check of DrawAnyPrimitive passes, and the quad is kept.
+  // A quad kept at once: every check of DrawAnyPrimitive passes, and the
+  // state lets quads be kept.
   if (primitiveType == D3DPT_TRIANGLESTRIP && primitiveCount == 2 && vertexStreamZeroStride == kTlVertexStride &&
       vertexStreamZeroData != nullptr && quadsWelcome_ && !quads_.Full() &&
       quads_.Keep(static_cast<const std::uint8_t*>(vertexStreamZeroData)) == QuadBatch::Outcome::Kept) {

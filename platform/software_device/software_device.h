@@ -3,6 +3,23 @@
 // into a 640 x 480 R5G6B5 frame in memory by Direct3D 8's rules, and hands
 // each finished frame to a presenter. Misuse fails as Direct3D 8 fails, with
 // vintrel::Error(D3DERR_INVALIDCALL).
+//
+// It is fast for draw streams in which
+// - a frame starts with a whole clear and the same small first draw as the
+//   frame before: FrameStore renders that start once and later restores
+//   only what the rest of the frame changed;
+// - many small axis-aligned quads follow (up to 8 x 8 pixels), of one size
+//   and texture mapping, white, over a small opaque or colour-keyed texture
+//   (up to 4 x 4 texels): QuadBatch keeps them and draws them together from
+//   row patterns worked out once;
+// - other quads that are axis-aligned rectangles take the quad path, without
+//   edge tests, sharing texel maps (AxisMap) between quads of one size and
+//   mapping;
+// - the same texture or render state is set again between draws: nothing
+//   happens, and the kept quads stay kept.
+// Any other stream is drawn exactly the same, only more slowly: every short
+// way gives the pixels of doing each call in full, in order, through the
+// general triangle path, which the device tests compare against.
 
 #include <array>
 #include <cstdint>

@@ -176,8 +176,8 @@ TEST_F(SaverTest, AClosedWindowOrATerminationEndsTheSaverCleanly) {
   const Ending endings[] = {
       {"close request",
        [this] {
-         for (Window window : screen_.MappedTopLevels()) {
-           screen_.RequestClose(window);
+         for (const test_support::XWindowId window : screen_.Windows().MappedTopLevels()) {
+           screen_.Windows().RequestClose(window);
          }
        }},
       {"SIGTERM", [this] { saver_->Signal(SIGTERM); }},
@@ -199,9 +199,9 @@ TEST_F(SaverTest, AMissingFlakePictureShowsOneBoxAndEndsAfterOkWithoutAFrame) {
   fs::permissions(lonely / "vintrel", fs::perms::owner_all);
   Start({"/s"}, lonely / "vintrel");
 
-  std::optional<Window> box;
+  std::optional<test_support::XWindowId> box;
   const auto deadline = std::chrono::steady_clock::now() + 20s;
-  while (!(box = screen_.FindMappedWindow("SCRNSAVE:Vintrel")) && std::chrono::steady_clock::now() < deadline) {
+  while (!(box = screen_.Windows().FindMapped("SCRNSAVE:Vintrel")) && std::chrono::steady_clock::now() < deadline) {
     ASSERT_TRUE(saver_->IsRunning()) << StandardError();
     std::this_thread::sleep_for(50ms);
   }

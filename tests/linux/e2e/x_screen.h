@@ -1,15 +1,12 @@
 #pragma once
-// The test's own view of the X display: screenshots of the root window,
-// the windows that appear, and their names.
-
-#include <X11/Xlib.h>
+// The test's own view of the X display: screenshots of the root window and
+// the windows created on it, on top of the shared window probe.
 
 #include <cstdint>
 #include <filesystem>
-#include <memory>
-#include <optional>
-#include <string>
 #include <vector>
+
+#include "tests/support/x_window_probe.h"
 
 namespace vintrel::e2e {
 
@@ -31,23 +28,15 @@ struct Screenshot {
 class XScreen {
  public:
   XScreen();  // $DISPLAY; throws when there is none
-  ~XScreen();
-  XScreen(const XScreen&) = delete;
-  XScreen& operator=(const XScreen&) = delete;
 
+  // The windows on it: which are mapped, by name, and asking them to close.
+  [[nodiscard]] const test_support::XWindowProbe& Windows() const { return probe_; }
   [[nodiscard]] Screenshot Capture() const;
   // Top-level windows created since the previous call (or construction).
   int WindowsCreatedSince();
-  // A mapped top-level window whose name is `name`.
-  [[nodiscard]] std::optional<Window> FindMappedWindow(const std::string& name) const;
-  // The top-level windows that are mapped now.
-  [[nodiscard]] std::vector<Window> MappedTopLevels() const;
-  // Asks a window to close, as a window manager's close box does.
-  void RequestClose(Window window) const;
 
  private:
-  Display* display_;
-  Window root_;
+  test_support::XWindowProbe probe_;
 };
 
 }  // namespace vintrel::e2e

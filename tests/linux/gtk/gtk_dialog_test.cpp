@@ -16,14 +16,14 @@
 #include <vector>
 
 #include "platform/error.h"
-#include "x_window_probe.h"
+#include "tests/support/x_window_probe.h"
 
 namespace vintrel::linux_backend {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::WindowBox;
-using testing::XWindowProbe;
+using test_support::WindowBox;
+using test_support::XWindowProbe;
 
 // Declared out of tab order and placed out of it too, so that neither the
 // list nor the layout can pass for the tab order.

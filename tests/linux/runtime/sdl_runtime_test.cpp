@@ -20,12 +20,11 @@
 #include "platform/linux/sdl_frame_presenter.h"
 #include "platform/linux/sdl_saver_window.h"
 #include "platform/linux/surface_scaler.h"
+#include "tests/support/x_window_probe.h"
 
-// Xlib's headers last: their macros (None, True, False) would clash with the
-// names above.
+// SDL's window-system header last: it brings Xlib, whose macros (None, True,
+// False) would clash with the names above.
 #include <SDL_syswm.h>
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
 #undef None
 #undef True
 #undef False
@@ -74,40 +73,13 @@ class RecordingForm final : public Form {
   Runtime& runtime_;
 };
 
-// A mapped window of that title (stored as UTF-8, which xdotool cannot
-// search for); 0 for none.
-Window FindWindowNamed(Display* display, Window window, const std::string& name) {
-  XWindowAttributes attributes;
-  XTextProperty property{};
-  if (XGetWindowAttributes(display, window, &attributes) != 0 && attributes.map_state == IsViewable &&
-      XGetWMName(display, window, &property) != 0 && property.value != nullptr) {
-    const std::string title(reinterpret_cast<const char*>(property.value), property.nitems);
-    XFree(property.value);
-    if (title == name) {
-      return window;
-    }
-  }
-  Window root = 0;
-  Window parent = 0;
-  Window* children = nullptr;
-  unsigned count = 0;
-  Window found = 0;
-  if (XQueryTree(display, window, &root, &parent, &children, &count) != 0) {
-    for (unsigned index = 0; index < count && found == 0; ++index) {
-      found = FindWindowNamed(display, children[index], name);
-    }
-    XFree(children);
-  }
-  return found;
-}
-
 class SdlRuntimeTest : public testing::Test {
  protected:
   [[nodiscard]] SDL_Window* SdlWindowOf(const Form& saverForm) const {
     return SDL_GetWindowFromID(static_cast<Uint32>(runtime.hWnd(saverForm)));
   }
 
-  static Window XWindowOf(SDL_Window* window) {
+  static test_support::XWindowId XWindowOf(SDL_Window* window) {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     EXPECT_EQ(SDL_GetWindowWMInfo(window, &info), SDL_TRUE) << SDL_GetError();
@@ -164,18 +136,11 @@ TEST_F(SdlRuntimeTest, TheSaverWindowHasNoControls) {
 
 TEST_F(SdlRuntimeTest, ACloseRequestUnloadsTheFormFromTheEventPump) {
   runtime.Show(form);
-  Display* display = XOpenDisplay(nullptr);
-  ASSERT_NE(display, nullptr);
-  XEvent event{};
-  event.xclient.type = ClientMessage;
-  event.xclient.window = XWindowOf(SdlWindowOf(form));
-  event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", 0);
-  event.xclient.format = 32;
-  event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", 0));
-  event.xclient.data.l[1] = CurrentTime;
-  XSendEvent(display, event.xclient.window, 0, NoEventMask, &event);
-  XSync(display, 0);
-  XCloseDisplay(display);
+  {
+    const test_support::XWindowProbe x;
+    ASSERT_TRUE(x.Connected());
+    ASSERT_TRUE(x.RequestClose(XWindowOf(SdlWindowOf(form))));
+  }
 
   const auto deadline = std::chrono::steady_clock::now() + 10s;
   while (runtime.IsLoaded(form) && std::chrono::steady_clock::now() < deadline) {
@@ -236,13 +201,12 @@ TEST_F(SdlRuntimeTest, AMessageBoxWritesItsPromptAsOneLineAndWaitsForOk) {
   const pid_t dismisser = fork();
   ASSERT_NE(dismisser, -1);
   if (dismisser == 0) {
-    Display* display = XOpenDisplay(nullptr);
+    const test_support::XWindowProbe x;
     const auto deadline = std::chrono::steady_clock::now() + 30s;
-    while (display != nullptr) {
-      const Window box = FindWindowNamed(display, DefaultRootWindow(display), "SCRNSAVE:Vintrel");
-      if (box != 0) {
+    while (x.Connected()) {
+      if (const auto box = x.FindMapped("SCRNSAVE:Vintrel")) {
         const bool late = std::chrono::steady_clock::now() > deadline;
-        const std::string id = std::to_string(box);
+        const std::string id = std::to_string(*box);
         static_cast<void>(std::system(("xdotool " + std::string(late ? "windowkill " : "windowfocus ") + id +
                                        (late ? "" : " key Return"))
                                           .c_str()));
@@ -350,28 +314,26 @@ TEST(PresenterTest, FramesAreShownScaledToFitWithBlackBars) {
            (std::uint32_t{SurfaceScaler::Widen6((pixel >> 5U) & 0x3FU)} << 8U) | SurfaceScaler::Widen5(pixel & 0x1FU);
   };
 
-  Display* display = XOpenDisplay(nullptr);
-  ASSERT_NE(display, nullptr);
+  const test_support::XWindowProbe screen;
+  ASSERT_TRUE(screen.Connected());
   int wrong = -1;
   std::string firstWrong;
   const auto deadline = std::chrono::steady_clock::now() + 10s;
   while (wrong != 0 && std::chrono::steady_clock::now() < deadline) {
     SDL_PumpEvents();
     presenter.PresentFrame(frame);
-    XImage* image = XGetImage(display, DefaultRootWindow(display), 0, 0, 1280, 1024, AllPlanes, ZPixmap);
-    ASSERT_NE(image, nullptr);
+    const test_support::ScreenImage shot = screen.Capture();
+    ASSERT_EQ(shot.Width, 1280);
+    ASSERT_EQ(shot.Height, 1024);
     wrong = 0;
     for (int y = 0; y < 1024; ++y) {
       for (int x = 0; x < 1280; ++x) {
-        const std::uint32_t actual = static_cast<std::uint32_t>(XGetPixel(image, x, y)) & 0xFFFFFFU;
-        if (actual != expectedAt(x, y) && wrong++ == 0) {
+        if (shot.At(x, y) != expectedAt(x, y) && wrong++ == 0) {
           firstWrong = std::to_string(x) + ", " + std::to_string(y);
         }
       }
     }
-    XDestroyImage(image);
   }
-  XCloseDisplay(display);
   EXPECT_EQ(wrong, 0) << "first wrong pixel at " << firstWrong;
 }
 
@@ -386,13 +348,13 @@ TEST(PresenterTest, ChangedFramesShowExactlyTheFrameEveryFrame) {
 
   Frame frame;
   for (std::size_t i = 0; i < frame.Pixels.size(); ++i) frame.Pixels[i] = static_cast<std::uint16_t>(i * 2654435761U >> 16U);
-  Display* display = XOpenDisplay(nullptr);
-  ASSERT_NE(display, nullptr);
+  const test_support::XWindowProbe screen;
+  ASSERT_TRUE(screen.Connected());
   // The screen's pixels that differ from the frame doubled between bars of
   // 32 rows, and the first of them.
   const auto wrongPixels = [&](std::string& first) {
-    XImage* image = XGetImage(display, DefaultRootWindow(display), 0, 0, 1280, 1024, AllPlanes, ZPixmap);
-    if (image == nullptr) return -1;
+    const test_support::ScreenImage shot = screen.Capture();
+    if (shot.Width != 1280 || shot.Height != 1024) return -1;
     int wrong = 0;
     for (int y = 0; y < 1024; ++y) {
       for (int x = 0; x < 1280; ++x) {
@@ -403,12 +365,11 @@ TEST(PresenterTest, ChangedFramesShowExactlyTheFrameEveryFrame) {
                      (std::uint32_t{SurfaceScaler::Widen6((pixel >> 5U) & 0x3FU)} << 8U) |
                      SurfaceScaler::Widen5(pixel & 0x1FU);
         }
-        if ((static_cast<std::uint32_t>(XGetPixel(image, x, y)) & 0xFFFFFFU) != expected && wrong++ == 0) {
+        if (shot.At(x, y) != expected && wrong++ == 0) {
           first = std::to_string(x) + ", " + std::to_string(y);
         }
       }
     }
-    XDestroyImage(image);
     return wrong;
   };
   // Whole frames until the window is up, full screen.
@@ -440,7 +401,6 @@ TEST(PresenterTest, ChangedFramesShowExactlyTheFrameEveryFrame) {
     ASSERT_EQ(wrongPixels(first), 0) << "frame " << step << ", first wrong pixel at " << first;
     last = now;
   }
-  XCloseDisplay(display);
 }
 
 }  // namespace
