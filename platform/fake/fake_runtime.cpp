@@ -61,7 +61,9 @@ void FakeRuntime::Show(Form& form) {
     Load(form);
   }
   world_.log.Call("Runtime", "Show", form.Description().Name);
-  FormsRuntime::Show(form);
+  if (IsLoaded(form)) {  // the Load event may have unloaded it again
+    FormsRuntime::Show(form);
+  }
 }
 
 void FakeRuntime::Unload(Form& form) {

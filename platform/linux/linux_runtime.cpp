@@ -95,6 +95,9 @@ void LinuxRuntime::DoEvents() {
       Handle(event, false);
     }
   }
+  if (AnyDialogLoaded()) {
+    RunWaitingGtkEvents();
+  }
   RunReportedEvents();
 }
 

@@ -11,5 +11,7 @@ arguments=()
 if [[ $group == process_facts ]]; then
   # The folder as Windows sees it, and a switch as the host would pass it.
   arguments=("$(winepath -w "$(dirname "$checks")" 2>/dev/null)" "/c:1234")
+elif [[ $group == contract ]]; then
+  arguments=("/c:1234")  # what the contract's command-line case expects after "contract"
 fi
 "$here/../support/with-xvfb" 640x480x16 -- wine "$checks" "$group" "${arguments[@]}"

@@ -19,6 +19,9 @@ std::unique_ptr<NativeForm> CreateGtkDialog(const FormDescription& description, 
 // Handles GTK's events, waiting for one if none is there.
 void RunGtkIteration();
 
+// Handles the GTK events that are waiting, without waiting for more.
+void RunWaitingGtkEvents();
+
 // Runs GTK's main loop while keepRunning() holds.
 void RunGtkLoop(const std::function<bool()>& keepRunning);
 

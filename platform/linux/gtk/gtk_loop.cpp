@@ -58,6 +58,14 @@ void RunGtkIteration() {
   RethrowPendingFailure();
 }
 
+void RunWaitingGtkEvents() {
+  RethrowPendingFailure();
+  while (gtk_events_pending() != FALSE) {
+    gtk_main_iteration_do(FALSE);
+    RethrowPendingFailure();
+  }
+}
+
 void RunGtkLoop(const std::function<bool()>& keepRunning) {
   RethrowPendingFailure();
   while (keepRunning()) {

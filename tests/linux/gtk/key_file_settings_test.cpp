@@ -8,14 +8,14 @@
 #include <vector>
 
 #include "platform/error.h"
-#include "settings_sandbox.h"
+#include "tests/support/settings_sandbox.h"
 
 namespace vintrel::linux_backend {
 namespace {
 
-using testing::ReadBytes;
-using testing::SettingsSandbox;
-using testing::WriteBytes;
+using test_support::ReadBytes;
+using test_support::SettingsSandbox;
+using test_support::WriteBytes;
 
 constexpr std::string_view kApp = "vintrel";
 constexpr std::string_view kSection = "Settings";

@@ -16,5 +16,6 @@ void CheckTriangleBatch(Checker& check, const Arguments& arguments);
 void CheckDevice(Checker& check, const Arguments& arguments);
 void CheckTextures(Checker& check, const Arguments& arguments);
 void CheckForms(Checker& check, const Arguments& arguments);
+void CheckContract(Checker& check, const Arguments& arguments);
 
 }  // namespace vintrel::windows_checks

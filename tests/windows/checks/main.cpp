@@ -14,6 +14,7 @@ int main(int argc, char** argv) {
   constexpr Group kGroups[] = {
       {"process_facts", CheckProcessFacts}, {"settings", CheckSettings}, {"triangle_batch", CheckTriangleBatch},
       {"device", CheckDevice},              {"textures", CheckTextures}, {"forms", CheckForms},
+      {"contract", CheckContract},
   };
   if (argc < 2) {
     std::cerr << "usage: vintrel_windows_checks <group> [arguments...]\n";

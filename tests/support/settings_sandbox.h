@@ -10,7 +10,7 @@
 #include <string>
 #include <system_error>
 
-namespace vintrel::linux_backend::testing {
+namespace vintrel::test_support {
 
 class SettingsSandbox {
  public:
@@ -54,4 +54,4 @@ inline void WriteBytes(const std::filesystem::path& file, const std::string& byt
   std::ofstream(file, std::ios::binary) << bytes;
 }
 
-}  // namespace vintrel::linux_backend::testing
+}  // namespace vintrel::test_support
