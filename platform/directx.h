@@ -32,6 +32,11 @@ inline constexpr std::int32_t E_OUTOFMEMORY_STATUS = static_cast<std::int32_t>(0
 inline constexpr std::int32_t FILE_NOT_FOUND_STATUS = static_cast<std::int32_t>(0x80070002U);
 inline constexpr std::int32_t DIERR_NOTACQUIRED = static_cast<std::int32_t>(0x8007000CU);
 inline constexpr std::int32_t DIERR_INPUTLOST = static_cast<std::int32_t>(0x8007001EU);
+// What DirectInput gives for misuse: a wrong parameter, a device name it
+// does not know, a data format changed while acquired.
+inline constexpr std::int32_t DIERR_INVALIDPARAM = static_cast<std::int32_t>(0x80070057U);
+inline constexpr std::int32_t DIERR_DEVICENOTREG = static_cast<std::int32_t>(0x80040154U);
+inline constexpr std::int32_t DIERR_ACQUIRED = static_cast<std::int32_t>(0x800700AAU);
 
 // --- Direct3D constants ----------------------------------------------------
 inline constexpr std::int32_t D3DADAPTER_DEFAULT = 0;

@@ -174,7 +174,7 @@ class FakeInputDevice final : public DirectInputDevice8, Logged {
       throw Error(DIERR_NOTACQUIRED, "DIERR_NOTACQUIRED");
     }
     if (asKeyboard != keyboard_) {
-      throw Error(D3DERR_INVALIDCALL, "DIERR_INVALIDPARAM");
+      throw Error(DIERR_INVALIDPARAM, "DIERR_INVALIDPARAM");
     }
   }
   bool keyboard_;
@@ -188,7 +188,7 @@ class FakeDirectInput8 final : public DirectInput8, Logged {
     Call("CreateDevice", guid);
     const bool keyboard = guid == GUID_SysKeyboard;
     if (!keyboard && guid != GUID_SysMouse) {
-      throw Error(static_cast<std::int32_t>(0x80040154U), "DIERR_DEVICENOTREG");
+      throw Error(DIERR_DEVICENOTREG, "DIERR_DEVICENOTREG");
     }
     return std::make_shared<FakeInputDevice>(world_, keyboard ? "Keyboard" : "Mouse", keyboard);
   }

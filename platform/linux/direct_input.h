@@ -11,11 +11,6 @@
 
 namespace vintrel::linux_backend {
 
-// Status codes DirectInput gives for misuse.
-inline constexpr std::int32_t DIERR_INVALIDPARAM = static_cast<std::int32_t>(0x80070057U);
-inline constexpr std::int32_t DIERR_DEVICENOTREG = static_cast<std::int32_t>(0x80040154U);
-inline constexpr std::int32_t DIERR_ACQUIRED = static_cast<std::int32_t>(0x800700AAU);
-
 class LinuxDirectInput final : public DirectInput8 {
  public:
   explicit LinuxDirectInput(std::shared_ptr<InputSource> source);

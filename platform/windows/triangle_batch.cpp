@@ -2,18 +2,13 @@
 
 #include <cstring>
 
+#include "platform/directx.h"
+
 namespace vintrel::windows_backend {
-namespace {
-
-// Primitive types as Direct3D numbers them.
-constexpr std::int32_t kTriangleList = 4;
-constexpr std::int32_t kTriangleStrip = 5;
-
-}  // namespace
 
 bool TriangleBatch::CanEverAccept(std::int32_t primitiveType, std::int32_t primitiveCount,
                                   std::int32_t stride) const {
-  return (primitiveType == kTriangleList || primitiveType == kTriangleStrip) && primitiveCount > 0 && stride > 0 &&
+  return (primitiveType == D3DPT_TRIANGLELIST || primitiveType == D3DPT_TRIANGLESTRIP) && primitiveCount > 0 && stride > 0 &&
          static_cast<std::size_t>(primitiveCount) <= maxTriangles_;
 }
 
@@ -33,7 +28,7 @@ void TriangleBatch::Append(std::int32_t primitiveType, std::int32_t primitiveCou
   const auto step = static_cast<std::size_t>(stride);
   std::size_t index = triangles_ * 3;
   vertices_.resize((triangles_ + count) * 3 * step);
-  if (primitiveType == kTriangleList) {
+  if (primitiveType == D3DPT_TRIANGLELIST) {
     std::memcpy(vertices_.data() + index * step, source, count * 3 * step);
   } else {
     for (std::size_t t = 0; t < count; ++t) {
