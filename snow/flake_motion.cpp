@@ -60,18 +60,14 @@ bool MoveFourFlakes(SnowFlake* flakes, RandomSequence::Cursor& random) {
   // Four records of X, Y, XSpeed, YSpeed, turned into four lanes of each.
   Float4 row[4];
   std::memcpy(row, flakes, sizeof row);
-  const Int4 low{0, 1, 4, 5};
-  const Int4 high{2, 3, 6, 7};
-  const Float4 ab01 = __builtin_shuffle(row[0], row[1], low);   // X0 Y0 X1 Y1
-  const Float4 ab23 = __builtin_shuffle(row[0], row[1], high);  // S0 T0 S1 T1
-  const Float4 cd01 = __builtin_shuffle(row[2], row[3], low);
-  const Float4 cd23 = __builtin_shuffle(row[2], row[3], high);
-  const Int4 even{0, 2, 4, 6};
-  const Int4 odd{1, 3, 5, 7};
-  Float4 x = __builtin_shuffle(ab01, cd01, even);
-  Float4 y = __builtin_shuffle(ab01, cd01, odd);
-  Float4 xSpeed = __builtin_shuffle(ab23, cd23, even);
-  const Float4 ySpeed = __builtin_shuffle(ab23, cd23, odd);
+  const Float4 ab01 = __builtin_shufflevector(row[0], row[1], 0, 1, 4, 5);  // X0 Y0 X1 Y1
+  const Float4 ab23 = __builtin_shufflevector(row[0], row[1], 2, 3, 6, 7);  // S0 T0 S1 T1
+  const Float4 cd01 = __builtin_shufflevector(row[2], row[3], 0, 1, 4, 5);
+  const Float4 cd23 = __builtin_shufflevector(row[2], row[3], 2, 3, 6, 7);
+  Float4 x = __builtin_shufflevector(ab01, cd01, 0, 2, 4, 6);
+  Float4 y = __builtin_shufflevector(ab01, cd01, 1, 3, 5, 7);
+  Float4 xSpeed = __builtin_shufflevector(ab23, cd23, 0, 2, 4, 6);
+  const Float4 ySpeed = __builtin_shufflevector(ab23, cd23, 1, 3, 5, 7);
 
   x = x + xSpeed;
   y = y + ySpeed;
@@ -88,14 +84,14 @@ bool MoveFourFlakes(SnowFlake* flakes, RandomSequence::Cursor& random) {
   x = x < kLeftMargin ? Float4{} + kLeftMargin : x;
   x = x > kRightMargin ? Float4{} + kRightMargin : x;
 
-  const Float4 xy01 = __builtin_shuffle(x, y, Int4{0, 4, 1, 5});
-  const Float4 xy23 = __builtin_shuffle(x, y, Int4{2, 6, 3, 7});
-  const Float4 st01 = __builtin_shuffle(xSpeed, ySpeed, Int4{0, 4, 1, 5});
-  const Float4 st23 = __builtin_shuffle(xSpeed, ySpeed, Int4{2, 6, 3, 7});
-  row[0] = __builtin_shuffle(xy01, st01, low);
-  row[1] = __builtin_shuffle(xy01, st01, high);
-  row[2] = __builtin_shuffle(xy23, st23, low);
-  row[3] = __builtin_shuffle(xy23, st23, high);
+  const Float4 xy01 = __builtin_shufflevector(x, y, 0, 4, 1, 5);
+  const Float4 xy23 = __builtin_shufflevector(x, y, 2, 6, 3, 7);
+  const Float4 st01 = __builtin_shufflevector(xSpeed, ySpeed, 0, 4, 1, 5);
+  const Float4 st23 = __builtin_shufflevector(xSpeed, ySpeed, 2, 6, 3, 7);
+  row[0] = __builtin_shufflevector(xy01, st01, 0, 1, 4, 5);
+  row[1] = __builtin_shufflevector(xy01, st01, 2, 3, 6, 7);
+  row[2] = __builtin_shufflevector(xy23, st23, 0, 1, 4, 5);
+  row[3] = __builtin_shufflevector(xy23, st23, 2, 3, 6, 7);
   std::memcpy(flakes, row, sizeof row);
   return true;
 }

@@ -173,19 +173,19 @@ QuadBatch::Outcome QuadBatch::KeepAny(const std::uint8_t* vertices) {
 
   const Mapping mapping{a.Tu, columnEnd->Tu, a.Tv, rowEnd->Tv};
   if (!mappingKnown_ || !(mapping == mapping_)) {
-    mappingKnown_ =
-        Snap(static_cast<double>(mapping.U0) * textureWidth_, kMaxTexelCoordinate, kSubtexelScale, snappedU0_) &
-        Snap(static_cast<double>(mapping.U1) * textureWidth_, kMaxTexelCoordinate, kSubtexelScale, snappedU1_) &
-        Snap(static_cast<double>(mapping.V0) * textureHeight_, kMaxTexelCoordinate, kSubtexelScale, snappedV0_) &
-        Snap(static_cast<double>(mapping.V1) * textureHeight_, kMaxTexelCoordinate, kSubtexelScale, snappedV1_);
+    mappingKnown_ = AllSnapped(
+        Snap(static_cast<double>(mapping.U0) * textureWidth_, kMaxTexelCoordinate, kSubtexelScale, snappedU0_),
+        Snap(static_cast<double>(mapping.U1) * textureWidth_, kMaxTexelCoordinate, kSubtexelScale, snappedU1_),
+        Snap(static_cast<double>(mapping.V0) * textureHeight_, kMaxTexelCoordinate, kSubtexelScale, snappedV0_),
+        Snap(static_cast<double>(mapping.V1) * textureHeight_, kMaxTexelCoordinate, kSubtexelScale, snappedV1_));
     if (!mappingKnown_) return Outcome::NotTaken;
     mapping_ = mapping;
   }
   std::int64_t x0 = 0, x1 = 0, y0 = 0, y1 = 0;
-  if (!(Snap(a.Sx, kMaxScreenCoordinate, kSubpixelScale, x0) &
-        Snap(columnEnd->Sx, kMaxScreenCoordinate, kSubpixelScale, x1) &
-        Snap(a.Sy, kMaxScreenCoordinate, kSubpixelScale, y0) &
-        Snap(rowEnd->Sy, kMaxScreenCoordinate, kSubpixelScale, y1))) {
+  if (!AllSnapped(Snap(a.Sx, kMaxScreenCoordinate, kSubpixelScale, x0),
+                  Snap(columnEnd->Sx, kMaxScreenCoordinate, kSubpixelScale, x1),
+                  Snap(a.Sy, kMaxScreenCoordinate, kSubpixelScale, y0),
+                  Snap(rowEnd->Sy, kMaxScreenCoordinate, kSubpixelScale, y1))) {
     return Outcome::NotTaken;
   }
   // The winding of (a, b, c): with b across and c down it is that of the

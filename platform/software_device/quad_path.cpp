@@ -44,18 +44,18 @@ bool QuadMatcher::Match(const std::array<VertexRecord, 4>& strip, std::int32_t t
   const Mapping mapping{a.Tu, columnEnd->Tu, a.Tv, rowEnd->Tv, textureWidth, textureHeight};
   if (!(mapping == last_)) {
     last_ = mapping;
-    lastInRange_ = Snap(static_cast<double>(a.Tu) * textureWidth, kMaxTexelCoordinate, kSubtexelScale, snappedU0_) &
-                   Snap(static_cast<double>(columnEnd->Tu) * textureWidth, kMaxTexelCoordinate, kSubtexelScale,
-                        snappedU1_) &
-                   Snap(static_cast<double>(a.Tv) * textureHeight, kMaxTexelCoordinate, kSubtexelScale, snappedV0_) &
-                   Snap(static_cast<double>(rowEnd->Tv) * textureHeight, kMaxTexelCoordinate, kSubtexelScale,
-                        snappedV1_);
+    lastInRange_ = AllSnapped(
+        Snap(static_cast<double>(a.Tu) * textureWidth, kMaxTexelCoordinate, kSubtexelScale, snappedU0_),
+        Snap(static_cast<double>(columnEnd->Tu) * textureWidth, kMaxTexelCoordinate, kSubtexelScale, snappedU1_),
+        Snap(static_cast<double>(a.Tv) * textureHeight, kMaxTexelCoordinate, kSubtexelScale, snappedV0_),
+        Snap(static_cast<double>(rowEnd->Tv) * textureHeight, kMaxTexelCoordinate, kSubtexelScale, snappedV1_));
   }
   std::int64_t x0 = 0, x1 = 0, y0 = 0, y1 = 0;
-  const bool inRange = lastInRange_ & Snap(a.Sx, kMaxScreenCoordinate, kSubpixelScale, x0) &
-                       Snap(columnEnd->Sx, kMaxScreenCoordinate, kSubpixelScale, x1) &
-                       Snap(a.Sy, kMaxScreenCoordinate, kSubpixelScale, y0) &
-                       Snap(rowEnd->Sy, kMaxScreenCoordinate, kSubpixelScale, y1);
+  const bool inRange = AllSnapped(Snap(a.Sx, kMaxScreenCoordinate, kSubpixelScale, x0),
+                                  Snap(columnEnd->Sx, kMaxScreenCoordinate, kSubpixelScale, x1),
+                                  Snap(a.Sy, kMaxScreenCoordinate, kSubpixelScale, y0),
+                                  Snap(rowEnd->Sy, kMaxScreenCoordinate, kSubpixelScale, y1)) &&
+                       lastInRange_;
   if (!inRange) {
     return false;  // the general path leaves such triangles out
   }

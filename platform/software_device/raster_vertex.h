@@ -56,6 +56,13 @@ inline bool Snap(double value, double limit, double scale, std::int64_t& snapped
   return inRange;
 }
 
+// Whether every one of several snaps succeeded. As arguments, every snap
+// runs and writes its result, as it must; a chain of && would stop at the
+// first that fails.
+inline bool AllSnapped(bool first, bool second, bool third, bool fourth) {
+  return first && second && third && fourth;
+}
+
 // False when the vertex lies outside the range that can be drawn exactly.
 inline bool ToRasterVertex(const VertexRecord& record, std::int32_t textureWidth, std::int32_t textureHeight,
                            RasterVertex& vertex) {
