@@ -22,7 +22,8 @@ TEST(RandomSequence, IsTheSameEveryRunAndStaysInRange) {
     ASSERT_EQ(value, second.Next()) << "draw " << i;
     ASSERT_GE(value, 0.0F);
     ASSERT_LT(value, 1.0F);
-    // A multiple of 2^-24: exact, so products with 640 or 630 are too.
+    // A multiple of 2^-24, exact as a float. (Its products with 640 or 630
+    // need up to 34 bits and are rounded to a float, the same way every run.)
     ASSERT_EQ(std::ldexp(value, 24), std::floor(std::ldexp(value, 24)));
     sum += value;
     aboveHalf += value > 0.5F ? 1 : 0;
