@@ -24,10 +24,8 @@ namespace vintrel {
 inline constexpr std::int32_t D3DERR_DEVICELOST = static_cast<std::int32_t>(0x88760868U);
 inline constexpr std::int32_t D3DERR_NOTAVAILABLE = static_cast<std::int32_t>(0x8876086AU);
 inline constexpr std::int32_t D3DERR_INVALIDCALL = static_cast<std::int32_t>(0x8876086CU);
-inline constexpr std::int32_t D3DERR_OUTOFVIDEOMEMORY = static_cast<std::int32_t>(0x8876017CU);
 inline constexpr std::int32_t D3DXERR_INVALIDDATA = static_cast<std::int32_t>(0x88760B59U);
 inline constexpr std::int32_t E_FAIL_STATUS = static_cast<std::int32_t>(0x80004005U);
-inline constexpr std::int32_t E_OUTOFMEMORY_STATUS = static_cast<std::int32_t>(0x8007000EU);
 // HRESULT of ERROR_FILE_NOT_FOUND: what the texture loader gives for a missing file.
 inline constexpr std::int32_t FILE_NOT_FOUND_STATUS = static_cast<std::int32_t>(0x80070002U);
 inline constexpr std::int32_t DIERR_NOTACQUIRED = static_cast<std::int32_t>(0x8007000CU);
@@ -48,6 +46,8 @@ inline constexpr std::int32_t D3DFMT_A8R8G8B8 = 21;
 inline constexpr std::int32_t D3DFMT_R5G6B5 = 23;
 inline constexpr std::int32_t D3DMULTISAMPLE_NONE = 0;
 inline constexpr std::int32_t D3DSWAPEFFECT_FLIP = 2;
+// The present parameters' refresh rate and interval: the program leaves both
+// at these defaults, 0, as it leaves every field it does not set.
 inline constexpr std::int32_t D3DPRESENT_RATE_DEFAULT = 0;
 inline constexpr std::int32_t D3DPRESENT_INTERVAL_DEFAULT = 0;
 

@@ -44,6 +44,8 @@ void frmMain::DrawFlakes() {
       oDevice->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, FlakeVertices.data(), sizeof(TLVertex));
     }
   } catch (const Error& error) {
+    // Flakes spans 1..lNumberOfFlakes unless someone changes that public
+    // count during the run: then the pass ends quietly.
     if (error.Number() == kErrSubscriptOutOfRange) {
       return;
     }

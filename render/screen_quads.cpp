@@ -39,7 +39,7 @@ Boolean frmMain::CreateBackdropVertices() {
                                             kCorners[k].tu, kCorners[k].tv);
     }
   } catch (const std::exception&) {
-    return False;
+    return False;  // kept as the design has it: nothing above can fail
   }
   return True;
 }

@@ -33,6 +33,8 @@ void frmMain::Form_Load() {
   }
 
   ResumeNext([this] { CleanUp(); });
+  // Kept as the design has it: CleanUp always ends the process, so this is
+  // never reached.
   ResumeNext([this] { runtime_.Unload(*this); });
 }
 
