@@ -25,6 +25,7 @@
 // SDL's window-system header last: it brings Xlib, whose macros (None, True,
 // False) would clash with the names above.
 #include <SDL_syswm.h>
+#include <X11/Xatom.h>
 #undef None
 #undef True
 #undef False
@@ -253,8 +254,26 @@ class DisplayDeviceTest : public SdlRuntimeTest {
     return 0;
   }
 
+  // As the X server has it: the window's state says full screen. SDL's own
+  // switch is not used (it waits 100 ms each way), so SDL's flags don't say.
   [[nodiscard]] bool IsFullScreen() const {
-    return (SDL_GetWindowFlags(SdlWindowOf(form)) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(SdlWindowOf(form), &info) != SDL_TRUE) return false;
+    Display* display = info.info.x11.display;
+    const Atom fullScreen = XInternAtom(display, "_NET_WM_STATE_FULLSCREEN", 0);
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* value = nullptr;
+    bool found = false;
+    if (XGetWindowProperty(display, info.info.x11.window, XInternAtom(display, "_NET_WM_STATE", 0), 0, 64, 0, XA_ATOM,
+                           &type, &format, &count, &after, &value) == Success &&
+        value != nullptr) {
+      for (unsigned long k = 0; k < count; ++k) found = found || reinterpret_cast<const Atom*>(value)[k] == fullScreen;
+    }
+    if (value != nullptr) XFree(value);
+    return found;
   }
 
   std::shared_ptr<Direct3D8> direct3d;
