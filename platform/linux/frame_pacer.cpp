@@ -62,9 +62,11 @@ void FramePacer::AfterPresent() {
   const bool wasTrusted = TrustsVsync();
   if (wasTrusted) {
     // Under vsync, presents come at least one refresh apart; much sooner
-    // means they only took long and never waited.
+    // means they only took long and never waited. Where frames skip
+    // refreshes the pacer sleeps to just before a refresh, so a short wait
+    // is no sign against vsync.
     const bool tooSoon = now - lastPresentEnded_ < refresh_ * 3 / 4;
-    if (!blocked || tooSoon) {
+    if ((!blocked && !SkipsRefreshes()) || tooSoon) {
       vsyncRefuted_ = true;
     }
   } else if (blocked) {
