@@ -5,6 +5,7 @@
 #include <sys/shm.h>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <chrono>
 #include <optional>
@@ -303,8 +304,11 @@ void X11WindowPresenter::Present(const Frame& frame, const std::span<const Frame
   const bool resized = x.image->width != x.width || x.image->height != x.height;
   if (resized) x.MakeImage();
   // An expose or a new size since the last frame asks for a whole one too.
-  const bool whole = changed == nullptr || !showedLastFrame || x.mustDrawWhole;
+  const bool whole = !showedLastFrame || x.mustDrawWhole;
   x.mustDrawWhole = false;
+  // A frame told whole over one the window shows: its bars stay as they are.
+  constexpr std::array<FrameRect, 1> kAllOfTheFrame{{{0, 0, Frame::kWidth, Frame::kHeight}}};
+  const std::span<const FrameRect> redrawn = changed != nullptr ? *changed : std::span<const FrameRect>(kAllOfTheFrame);
 
   x.drawn.clear();
   if (whole) {
@@ -320,7 +324,7 @@ void X11WindowPresenter::Present(const Frame& frame, const std::span<const Frame
     for (Connection::Output& output : x.outputs) {
       const std::size_t first = x.drawn.size();
       output.scaler.DrawChanged(frame, x.PixelsAt(output.area.X, output.area.Y), output.area.Width,
-                                output.area.Height, x.image->bytes_per_line, *changed, x.drawn);
+                                output.area.Height, x.image->bytes_per_line, redrawn, x.drawn);
       for (std::size_t k = first; k < x.drawn.size(); ++k) {
         x.drawn[k].X += output.area.X;
         x.drawn[k].Y += output.area.Y;
