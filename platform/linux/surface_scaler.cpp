@@ -75,9 +75,11 @@ void SurfaceScaler::DrawChanged(const Frame& frame, std::uint32_t* target, int w
       }
       const std::uint16_t* source =
           frame.Pixels.data() + static_cast<std::size_t>(sourceRow_[static_cast<std::size_t>(y)]) * Frame::kWidth;
-      ConvertRow(source, sourceColumn_[static_cast<std::size_t>(x0)], sourceColumn_[static_cast<std::size_t>(x1 - 1)]);
-      for (int x = x0; x < x1; ++x) {
-        out[x] = row_[sourceColumn_[static_cast<std::size_t>(x)]];
+      if (fit_.Width <= Frame::kWidth) {
+        for (int x = x0; x < x1; ++x) out[x] = colours_[source[sourceColumn_[static_cast<std::size_t>(x)]]];
+      } else {
+        ConvertRow(source, sourceColumn_[static_cast<std::size_t>(x0)], sourceColumn_[static_cast<std::size_t>(x1 - 1)]);
+        for (int x = x0; x < x1; ++x) out[x] = row_[sourceColumn_[static_cast<std::size_t>(x)]];
       }
       previousOut = out;
     }
@@ -109,9 +111,11 @@ void SurfaceScaler::Draw(const Frame& frame, std::uint32_t* target, int width, i
     }
     std::fill_n(row, static_cast<std::size_t>(fit_.X), black_);
     std::uint32_t* out = row + fit_.X;
-    if (!sourceColumn_.empty()) ConvertRow(source, sourceColumn_.front(), sourceColumn_.back());
-    for (std::size_t x = 0; x < sourceColumn_.size(); ++x) {
-      out[x] = row_[sourceColumn_[x]];
+    if (fit_.Width <= Frame::kWidth) {
+      for (std::size_t x = 0; x < sourceColumn_.size(); ++x) out[x] = colours_[source[sourceColumn_[x]]];
+    } else {
+      ConvertRow(source, sourceColumn_.front(), sourceColumn_.back());
+      for (std::size_t x = 0; x < sourceColumn_.size(); ++x) out[x] = row_[sourceColumn_[x]];
     }
     std::fill(out + sourceColumn_.size(), row + width, black_);
     previousSource = source;

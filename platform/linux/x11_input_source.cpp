@@ -76,9 +76,11 @@ struct X11InputSource::Connection {
       return;
     }
     std::array<unsigned char, XIMaskLen(XI_LASTEVENT)> bits{};
-    for (const int type : {XI_RawKeyPress, XI_RawKeyRelease, XI_RawButtonPress, XI_RawButtonRelease, XI_RawMotion}) {
-      XISetMask(bits.data(), type);
-    }
+    XISetMask(bits.data(), XI_RawKeyPress);
+    XISetMask(bits.data(), XI_RawKeyRelease);
+    XISetMask(bits.data(), XI_RawButtonPress);
+    XISetMask(bits.data(), XI_RawButtonRelease);
+    XISetMask(bits.data(), XI_RawMotion);
     XIEventMask mask{XIAllMasterDevices, static_cast<int>(bits.size()), bits.data()};
     XISelectEvents(display.get(), root, &mask, 1);
     XSync(display.get(), 0);
