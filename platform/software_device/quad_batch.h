@@ -175,22 +175,15 @@ class QuadBatch {
     std::memcpy(&value, vertices + 32 * k + field, sizeof value);
     return value;
   };
-  const auto word = [vertices](int k, int field) {
-    std::uint32_t value = 0;
-    std::memcpy(&value, vertices + 32 * k + field, sizeof value);
-    return value;
-  };
   enum { kSx = 0, kSy = 4, kDiffuse = 16, kTu = 24 };
   // Compared as bits: equal bits are equal floats, except NaN, which the
   // range check below refuses; -0 against 0 goes the general way. Rows
   // first: b is (d.sx, a.sy) and c is (a.sx, d.sy); the texture coordinates
-  // and colour are the recent quad's. The positions are read one number at a
-  // time: a caller that has just written them one by one would otherwise
-  // stall every wider read until the writes reach the cache.
-  const std::uint64_t positionDifferences = (word(1, kSx) ^ word(3, kSx)) | (word(1, kSy) ^ word(0, kSy)) |
-                                            (word(2, kSx) ^ word(0, kSx)) | (word(2, kSy) ^ word(3, kSy));
+  // and colour are the recent quad's.
+  const std::uint64_t a = pair(0, kSx), d = pair(3, kSx);
   const std::uint64_t differences =
-      positionDifferences | (pair(0, kTu) ^ recent_.Texture[0]) |
+      (pair(1, kSx) ^ ((d & kFirstOfPair) | (a & ~kFirstOfPair))) |
+      (pair(2, kSx) ^ ((a & kFirstOfPair) | (d & ~kFirstOfPair))) | (pair(0, kTu) ^ recent_.Texture[0]) |
       (pair(1, kTu) ^ recent_.Texture[1]) | (pair(2, kTu) ^ recent_.Texture[2]) | (pair(3, kTu) ^ recent_.Texture[3]) |
       (((pair(0, kDiffuse) ^ recent_.Colour) | (pair(1, kDiffuse) ^ recent_.Colour) |
         (pair(2, kDiffuse) ^ recent_.Colour) | (pair(3, kDiffuse) ^ recent_.Colour)) &
