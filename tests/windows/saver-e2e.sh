@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
-# saver-e2e.sh TEMPLATE BUILD_DIR CASE: vintrel.scr run under Wine as the
-# screen-saver host and the user would, on a private 640x480x16 X display
-# and a private copy of the Wine prefix.
+# saver-e2e.sh TEMPLATE BUILD_DIR CASE [ARGUMENTS...]: vintrel.scr run under
+# Wine as the screen-saver host and the user would, on a private 640x480x16 X
+# display and a private copy of the Wine prefix. The display starts with the
+# pointer at its centre.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/wine-lib.sh"
 
 if [[ ${1:-} != --on-display ]]; then
   template=$1 build=$2 case=$3
+  shift 3
   use_private_prefix "$template"
   # The saver runs from a folder of its own, with a blank in its name as
   # installed savers often have.
@@ -15,7 +17,7 @@ if [[ ${1:-} != --on-display ]]; then
   mkdir -p "$app"
   cp "$build/vintrel.scr" "$build/flake.bmp" "$app/"
   [[ $case == missing_picture_shows_box_then_ends ]] || cp "$build/vintrel.bmp" "$app/"
-  "$here/../support/with-xvfb" 640x480x16 -- "$0" --on-display "$case" "$app" "$build"
+  "$here/../support/with-xvfb" 640x480x16 -- "$0" --on-display "$case" "$app" "$build" "$@"
   exit $?
 fi
 case=$2 app=$3 build=$4
@@ -51,10 +53,8 @@ store_count() {
   wine reg import "$VW_WORK/in.reg" >/dev/null 2>&1 || fail "could not store \"$1\""
 }
 
+# The pointer stays wherever the display or the case left it.
 start() {
-  # Wine turns the pointer's first position into a movement from 0, 0; park
-  # it there so that the saver starts from stillness.
-  xdotool mousemove 0 0
   wine "$scr" "$@" >"$VW_LOG" 2>&1 &
   pid=$!
 }
@@ -65,6 +65,22 @@ expect_exit_within() {
   wait "$pid" || status=$?
   [[ $status == 0 ]] || fail "exit status $status"
 }
+
+now_ms() { echo $(($(date +%s%N) / 1000000)); }
+
+# The saver ends by itself within a second of what the user did at $1 (ms).
+expect_exit_within_a_second_of() {
+  local since=$1 status=0
+  while kill -0 "$pid" 2>/dev/null && (($(now_ms) - since <= 1000)); do
+    sleep 0.02
+  done
+  kill -0 "$pid" 2>/dev/null && fail "still running a second after the input"
+  echo "ended $(($(now_ms) - since)) ms after the input"
+  wait "$pid" || status=$?
+  [[ $status == 0 ]] || fail "exit status $status"
+}
+
+pointer_at() { xdotool getmouselocation | sed 's/^x:\([0-9]*\) y:\([0-9]*\) .*/\1 \2/'; }
 
 screenshot() { xwd -root -silent | convert xwd:- "ppm:$1"; }
 
@@ -102,18 +118,45 @@ case $case in
   saver_draws_frames_and_ends_on_key)
     start /s
     expect_frames
-    # Held for a moment, as a finger does: the saver polls the keyboard's
-    # state once a frame, and a busy machine may make frames slow.
+    # Pressed and let go as a finger does, about a tenth of a second: the
+    # saver polls the keyboard's state once a frame.
+    since=$(now_ms)
     xdotool keydown a
-    sleep 0.5
+    sleep 0.1
     xdotool keyup a
-    expect_exit_within 30
+    expect_exit_within_a_second_of "$since"
     ;;
-  saver_ends_on_pointer_movement)
+  saver_keeps_running_with_pointer_at)
+    # The pointer rests where the case puts it before the saver starts, and
+    # nothing moves it: the saver must not take that for movement.
+    read -r x y <<<"$5 $6"
+    xdotool mousemove "$x" "$y"
+    [[ $(pointer_at) == "$x $y" ]] || fail "the pointer is at $(pointer_at), not at $x $y"
     start /s
     expect_frames
-    xdotool mousemove 200 150
-    expect_exit_within 30
+    sleep 8
+    kill -0 "$pid" 2>/dev/null || fail "the saver ended by itself with the pointer resting at $x $y"
+    [[ $(pointer_at) == "$x $y" ]] || fail "something moved the pointer to $(pointer_at)"
+    screenshot "$VW_WORK/later.ppm"
+    "$here/frame-check.py" "$VW_WORK/later.ppm" "$VW_WORK/backdrop.ppm" "$VW_WORK/flake.ppm" "$VW_WORK/second.ppm" ||
+      fail "frames stopped while the pointer rested"
+    since=$(now_ms)
+    xdotool keydown a
+    sleep 0.1
+    xdotool keyup a
+    expect_exit_within_a_second_of "$since"
+    ;;
+  saver_ends_on_pointer_movement_of)
+    # From rest at the centre, once the saver draws: a movement of the given
+    # size, straight to the right.
+    distance=$5
+    xdotool mousemove 320 240
+    start /s
+    expect_frames
+    since=$(now_ms)
+    xdotool mousemove_relative -- "$distance" 0
+    expect_exit_within_a_second_of "$since"
+    [[ $(pointer_at) == "$((320 + distance)) 240" ]] || fail "the pointer went to $(pointer_at)"
     ;;
   switch_a_ends_at_once | switch_p_ends_at_once)
     [[ $case == switch_a_ends_at_once ]] && switch=(/a) || switch=(/p 1234)
