@@ -34,10 +34,16 @@ void ThrowFirstFailure(std::int32_t first, std::int32_t second = 0) {
 
 ::RECT NativeRect(const vintrel::RECT& rect) { return ::RECT{rect.left, rect.top, rect.right, rect.bottom}; }
 
+// The refresh rate of the mode in use; 0 when it reports none.
+std::uint32_t RefreshRate(IDirect3DDevice8* device) {
+  D3DDISPLAYMODE mode{};
+  return SUCCEEDED(device->GetDisplayMode(&mode)) ? mode.RefreshRate : 0;
+}
+
 }  // namespace
 
 WindowsDevice::WindowsDevice(ComPtr<IDirect3DDevice8> device)
-    : device_(std::move(device)), batch_(LargestMerge(device_.Get())) {
+    : device_(std::move(device)), batch_(LargestMerge(device_.Get())), pacer_(RefreshRate(device_.Get())) {
   // Texture coordinates of this program stay within 0..1. Clamped, a pixel on
   // a quad's top or left edge can't pick up the opposite edge of the picture
   // when the rasteriser lands a hair outside (Wine's GL path does).
@@ -179,6 +185,8 @@ void WindowsDevice::Present(const RECT* sourceRect, const RECT* destRect, Window
                                           destRect != nullptr ? &destination : nullptr,
                                           reinterpret_cast<HWND>(destWindowOverride),
                                           static_cast<const RGNDATA*>(dirtyRegion));
+  // A failing Present (a lost device) is paced too: the frames go on.
+  pacer_.FramePresented();
   ThrowFirstFailure(drawn, status);
 }
 

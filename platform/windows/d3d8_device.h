@@ -12,6 +12,7 @@
 
 #include "platform/directx.h"
 #include "platform/windows/com_ptr.h"
+#include "platform/windows/frame_pacer.h"
 #include "platform/windows/triangle_batch.h"
 
 struct IDirect3DDevice8;
@@ -51,6 +52,7 @@ class WindowsDevice final : public Direct3DDevice8 {
 
   ComPtr<IDirect3DDevice8> device_;
   TriangleBatch batch_;
+  FramePacer pacer_;
   bool merging_ = true;
   bool inScene_ = false;
   std::int32_t vertexShader_ = 0;
