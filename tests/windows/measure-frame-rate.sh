@@ -13,6 +13,10 @@
 # thread by thread (its main thread runs the program and the backend; Wine's
 # rendering and Mesa's rasteriser have threads of their own), the other
 # processes of the prefix (wineserver, the desktop, ...) and the X server.
+#
+# Up to 1000 flakes, two screenshots about a second apart then give how far
+# the snow fell per second, beside what it falls at 60 frames a second
+# (snow-displacement.py).
 set -euo pipefail
 template=$1 build=$2 flakes=$3 seconds=${4:-10}
 here=$(cd "$(dirname "$0")" && pwd)
@@ -26,7 +30,7 @@ cp "$build/vintrel.scr" "$build/vintrel.bmp" "$build/flake.bmp" "$app/"
 # shellcheck disable=SC2016 # expanded by the inner shell, on the display
 "$here/../support/with-xvfb" 640x480x16 -- bash -c '
   set -euo pipefail
-  app=$1 log=$2 seconds=$3 flakes=$4
+  app=$1 log=$2 seconds=$3 flakes=$4 here=$5
   wine reg add "HKCU\\Software\\vintrel\\Settings" /v "Number of Snowflakes" /t REG_SZ /d "$flakes" /f >/dev/null 2>&1
   hz=$(getconf CLK_TCK)
   xserver=$(pgrep -P "$PPID" -x Xvfb)
@@ -79,6 +83,19 @@ cp "$build/vintrel.scr" "$build/vintrel.bmp" "$build/flake.bmp" "$app/"
   end=$(date +%s.%N)
   rss=$(awk "/^VmRSS/ { print \$2 }" "/proc/$saver/status")
   kill -0 "$wine_pid" 2>/dev/null || { echo "the saver ended during the measurement" >&2; exit 1; }
+  if ((flakes <= 1000)); then
+    # Each screenshot is timed by the middle of its capture.
+    shoot() {
+      local before after
+      before=$(date +%s.%N)
+      xwd -root -silent >"$1.xwd"
+      after=$(date +%s.%N)
+      echo "$before $after" | awk "{ printf \"%.6f\", (\$1 + \$2) / 2 }"
+    }
+    first_at=$(shoot "$log.first")
+    sleep 1
+    second_at=$(shoot "$log.second")
+  fi
   # Held across a few frames: the saver polls the state, so a tap between
   # two slow frames would go unseen.
   xdotool keydown a; sleep 1; xdotool keyup a
@@ -91,6 +108,13 @@ cp "$build/vintrel.scr" "$build/vintrel.bmp" "$build/flake.bmp" "$app/"
       printf \"frames per second: %.1f (median of %d one-second reports, %.1f to %.1f)\\n\",
         v[int((NR + 1) / 2)], NR, v[1], v[NR] }"
   echo "saver resident memory: $((rss / 1024)) MB"
+  if ((flakes <= 1000)); then
+    for picture in first second; do convert "xwd:$log.$picture.xwd" "ppm:$log.$picture.ppm"; done
+    convert "$app/vintrel.bmp" "ppm:$log.backdrop.ppm"
+    convert "$app/flake.bmp" "ppm:$log.flake.ppm"
+    "$here/snow-displacement.py" "$log.first.ppm" "$log.second.ppm" \
+      "$(awk -v a="$first_at" -v b="$second_at" "BEGIN { print b - a }")" "$log.backdrop.ppm" "$log.flake.ppm"
+  fi
   # Ticks by name, before and after; a thread or process that came or went
   # counts from 0.
   awk -F "\t" -v hz="$hz" -v t0="$start" -v t1="$end" "
@@ -105,4 +129,4 @@ cp "$build/vintrel.scr" "$build/vintrel.bmp" "$build/flake.bmp" "$app/"
       }
       printf \"CPU, %% of one core: saver process %.1f, other processes %.1f, total %.1f\\n\", saver, others, saver + others
     }" "$log.before" "$log.after" | sort
-' _ "$app" "$VW_WORK/fps.log" "$seconds" "$flakes"
+' _ "$app" "$VW_WORK/fps.log" "$seconds" "$flakes" "$here"

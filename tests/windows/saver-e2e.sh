@@ -126,6 +126,26 @@ case $case in
     xdotool keyup a
     expect_exit_within_a_second_of "$since"
     ;;
+  saver_keeps_the_display_pace)
+    # No vertical sync here (no GPU): the saver itself holds its frames to
+    # the display's 60 Hz. Wine's Direct3D reports the rate about once a
+    # second; the band is wide, for a busy machine.
+    WINEDEBUG=-all,+fps start /s
+    expect_frames
+    sleep 5
+    kill -0 "$pid" 2>/dev/null || fail "the saver ended by itself"
+    rates=$(grep -ao 'approx [0-9.]*fps' "$VW_LOG" | sed 's/approx \([0-9.]*\)fps/\1/' | tail -n 5)
+    [[ -n $rates ]] || fail "Wine reported no frame rate"
+    median=$(sort -n <<<"$rates" | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }')
+    echo "frames per second: $median (median of the last reports: $(tr '\n' ' ' <<<"$rates"))"
+    awk -v fps="$median" 'BEGIN { exit !(fps >= 50 && fps <= 75) }' ||
+      fail "$median frames a second is outside 50 to 75"
+    since=$(now_ms)
+    xdotool keydown a
+    sleep 0.1
+    xdotool keyup a
+    expect_exit_within_a_second_of "$since"
+    ;;
   saver_keeps_running_with_pointer_at)
     # The pointer rests where the case puts it before the saver starts, and
     # nothing moves it: the saver must not take that for movement.
