@@ -16,7 +16,11 @@ if [[ ${1:-} != --on-display ]]; then
   app="$VW_WORK/Vintrel Saver"
   mkdir -p "$app"
   cp "$build/vintrel.scr" "$build/flake.bmp" "$app/"
-  [[ $case == missing_picture_shows_box_then_ends ]] || cp "$build/vintrel.bmp" "$app/"
+  case $case in
+    missing_picture_shows_box_then_ends) ;;
+    unreadable_picture_shows_box_on_screen) : >"$app/vintrel.bmp" ;;
+    *) cp "$build/vintrel.bmp" "$app/" ;;
+  esac
   "$here/../support/with-xvfb" 640x480x16 -- "$0" --on-display "$case" "$app" "$build" "$@"
   exit $?
 fi
@@ -229,6 +233,24 @@ case $case in
     # Click OK: the one button, centred at the bottom of the box.
     eval "$(xdotool getwindowgeometry --shell "$box")"
     xdotool mousemove --window "$box" $((WIDTH / 2)) $((HEIGHT - 20)) click 1
+    expect_exit_within 30
+    ;;
+  unreadable_picture_shows_box_on_screen)
+    # The backdrop file is empty: set-up fails after the full-screen display
+    # device exists, and the box must be on the screen, over it, and take
+    # Enter wherever the pointer is.
+    WINEDEBUG=-all,+msgbox start /s
+    box=$(wait_for_window "SCRNSAVE:Vintrel" 60) || fail "no message box"
+    grep -q 'MSGBOX_OnInit L"Error Number Returned: -' "$VW_LOG" ||
+      { cat "$VW_LOG" >&2; fail "the box does not begin with \"Error Number Returned: -\""; }
+    sleep 1
+    screenshot "$VW_WORK/screen.ppm"
+    xwd -id "$box" -silent | convert xwd:- "ppm:$VW_WORK/box.ppm"
+    eval "$(xdotool getwindowgeometry --shell "$box")"
+    "$here/box-on-screen.py" "$VW_WORK/screen.ppm" "$VW_WORK/box.ppm" "$X" "$Y" ||
+      fail "the box is not what the screen shows where it lies"
+    kill -0 "$pid" 2>/dev/null || fail "the process ended before the box was answered"
+    xdotool key Return
     expect_exit_within 30
     ;;
   *)
