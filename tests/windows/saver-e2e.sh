@@ -30,11 +30,11 @@ key='HKCU\Software\vintrel\Settings'
 value='Number of Snowflakes'
 fail() { echo "FAILED: $*" >&2; exit 1; }
 
-# The stored count as text, or "<absent>". Through reg export and import
-# (UTF-16 files): reg query prints in the console's code page, which loses
-# characters.
-stored_count() {
-  local line
+# A string value of the registry as text, or "<absent>". Through reg export
+# and import (UTF-16 files): reg query prints in the console's code page,
+# which loses characters.
+registry_value() {
+  local key=$1 value=$2 line
   if ! wine reg export "$key" "$VW_WORK/out.reg" /y >/dev/null 2>&1; then
     echo "<absent>"
     return
@@ -49,6 +49,17 @@ stored_count() {
   line=${line//\\\"/\"}
   echo "${line//\\\\/\\}"
 }
+# The icon published for the installed product named Vintrel, or nothing.
+published_icon() {
+  wine reg export 'HKCR\Installer\Products' "$VW_WORK/products.reg" /y >/dev/null 2>&1 || return 0
+  iconv -f UTF-16 -t UTF-8 "$VW_WORK/products.reg" | tr -d '\r' | awk '
+    /^\[/ { if (name == "Vintrel" && icon != "") { print icon; exit } name = icon = "" }
+    /^"ProductName"=/ { name = substr($0, 16, length($0) - 16) }
+    /^"ProductIcon"=/ { icon = substr($0, 16, length($0) - 16); gsub(/\\\\/, "\\", icon) }
+    END { if (name == "Vintrel" && icon != "") print icon }' | head -n 1
+}
+# The stored count as text, or "<absent>".
+stored_count() { registry_value "$key" "$value"; }
 store_count() {
   local text=${1//\\/\\\\}
   text=${text//\"/\\\"}
@@ -82,6 +93,15 @@ expect_exit_within_a_second_of() {
   echo "ended $(($(now_ms) - since)) ms after the input"
   wait "$pid" || status=$?
   [[ $status == 0 ]] || fail "exit status $status"
+}
+
+# Pressed and let go as a finger does, in about a tenth of a second: the
+# saver polls the keyboard's state once a frame, so an instant tap could fall
+# between two polls.
+press_a_key() {
+  xdotool keydown a
+  sleep 0.1
+  xdotool keyup a
 }
 
 pointer_at() { xdotool getmouselocation | sed 's/^x:\([0-9]*\) y:\([0-9]*\) .*/\1 \2/'; }
@@ -122,12 +142,8 @@ case $case in
   saver_draws_frames_and_ends_on_key)
     start /s
     expect_frames
-    # Pressed and let go as a finger does, about a tenth of a second: the
-    # saver polls the keyboard's state once a frame.
     since=$(now_ms)
-    xdotool keydown a
-    sleep 0.1
-    xdotool keyup a
+    press_a_key
     expect_exit_within_a_second_of "$since"
     ;;
   saver_keeps_the_display_pace)
@@ -145,9 +161,7 @@ case $case in
     awk -v fps="$median" 'BEGIN { exit !(fps >= 50 && fps <= 75) }' ||
       fail "$median frames a second is outside 50 to 75"
     since=$(now_ms)
-    xdotool keydown a
-    sleep 0.1
-    xdotool keyup a
+    press_a_key
     expect_exit_within_a_second_of "$since"
     ;;
   saver_keeps_running_with_pointer_at)
@@ -165,9 +179,7 @@ case $case in
     "$here/frame-check.py" "$VW_WORK/later.ppm" "$VW_WORK/backdrop.ppm" "$VW_WORK/flake.ppm" "$VW_WORK/second.ppm" ||
       fail "frames stopped while the pointer rested"
     since=$(now_ms)
-    xdotool keydown a
-    sleep 0.1
-    xdotool keyup a
+    press_a_key
     expect_exit_within_a_second_of "$since"
     ;;
   saver_ends_on_pointer_movement_of)
@@ -234,6 +246,98 @@ case $case in
     eval "$(xdotool getwindowgeometry --shell "$box")"
     xdotool mousemove --window "$box" $((WIDTH / 2)) $((HEIGHT - 20)) click 1
     expect_exit_within 30
+    ;;
+  installer_installs_runs_and_uninstalls)
+    # The MSI as a user's installer runs it, silently: the three files in
+    # the system folder, an entry in Add/Remove Programs, the saver run from
+    # there as the host runs it, then all of it gone again.
+    msi=$5
+    system="$WINEPREFIX/drive_c/windows/system32"
+    files=(vintrel.scr vintrel.bmp flake.bmp)
+    product=$(msiinfo export "$msi" Property | tr -d '\r' | awk -F '\t' '$1 == "ProductCode" { print $2 }')
+    [[ -n $product ]] || fail "the package has no product code"
+    entry="HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\$product"
+    for file in "${files[@]}"; do
+      [[ ! -e $system/$file ]] || fail "$file is in the system folder before the install"
+    done
+    wine msiexec /i "$(winepath -w "$msi")" /qn >"$VW_LOG" 2>&1 || { cat "$VW_LOG" >&2; fail "the install failed"; }
+    for file in "${files[@]}"; do
+      cmp -s "$system/$file" "$build/$file" || fail "$file is not in the system folder as built"
+    done
+    [[ $(registry_value "$entry" DisplayName) == Vintrel ]] ||
+      fail "Add/Remove Programs names it \"$(registry_value "$entry" DisplayName)\""
+    [[ $(registry_value "$entry" DisplayVersion) == 1.0.0.0 ]] ||
+      fail "Add/Remove Programs gives version \"$(registry_value "$entry" DisplayVersion)\""
+    # Add/Remove Programs shows an installed package's icon from what the
+    # installer published of the product.
+    icon=$(published_icon)
+    cmp -s "$(winepath -u "$icon" 2>/dev/null)" "$here/../../assets/vintrel.ico" ||
+      fail "the product's icon is not the application's (\"$icon\")"
+    echo "installed: ${files[*]} in the system folder; Add/Remove Programs: Vintrel 1.0.0.0, icon $icon"
+
+    scr='C:\windows\system32\vintrel.scr'
+    start /s
+    expect_frames
+    press_a_key
+    expect_exit_within 30
+    open_setup
+    xdotool key 2 5 0 Return
+    expect_exit_within 30
+    [[ $(stored_count) == 250 ]] || fail "the installed saver's setup stored \"$(stored_count)\", expected \"250\""
+
+    wine msiexec /x "$(winepath -w "$msi")" /qn >"$VW_LOG" 2>&1 || { cat "$VW_LOG" >&2; fail "the uninstall failed"; }
+    for file in "${files[@]}"; do
+      [[ ! -e $system/$file ]] || fail "$file is still in the system folder after the uninstall"
+    done
+    [[ $(registry_value "$entry" DisplayName) == "<absent>" ]] || fail "Add/Remove Programs still lists it"
+    [[ -z $(published_icon) && ! -e $(winepath -u "$icon" 2>/dev/null) ]] || fail "the product's icon is left behind"
+    echo "uninstalled: nothing of it left in the system folder or in Add/Remove Programs"
+    ;;
+  installer_installs_runs_and_uninstalls)
+    # The MSI as a user's installer runs it, silently: the three files in
+    # the system folder, an entry in Add/Remove Programs, the saver run from
+    # there as the host runs it, then all of it gone again.
+    msi=$5
+    system="$WINEPREFIX/drive_c/windows/system32"
+    files=(vintrel.scr vintrel.bmp flake.bmp)
+    product=$(msiinfo export "$msi" Property | tr -d '\r' | awk -F '\t' '$1 == "ProductCode" { print $2 }')
+    [[ -n $product ]] || fail "the package has no product code"
+    entry="HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\$product"
+    for file in "${files[@]}"; do
+      [[ ! -e $system/$file ]] || fail "$file is in the system folder before the install"
+    done
+    wine msiexec /i "$(winepath -w "$msi")" /qn >"$VW_LOG" 2>&1 || { cat "$VW_LOG" >&2; fail "the install failed"; }
+    for file in "${files[@]}"; do
+      cmp -s "$system/$file" "$build/$file" || fail "$file is not in the system folder as built"
+    done
+    [[ $(registry_value "$entry" DisplayName) == Vintrel ]] ||
+      fail "Add/Remove Programs names it \"$(registry_value "$entry" DisplayName)\""
+    [[ $(registry_value "$entry" DisplayVersion) == 1.0.0.0 ]] ||
+      fail "Add/Remove Programs gives version \"$(registry_value "$entry" DisplayVersion)\""
+    # Add/Remove Programs shows an installed package's icon from what the
+    # installer published of the product.
+    icon=$(published_icon)
+    cmp -s "$(winepath -u "$icon" 2>/dev/null)" "$here/../../assets/vintrel.ico" ||
+      fail "the product's icon is not the application's (\"$icon\")"
+    echo "installed: ${files[*]} in the system folder; Add/Remove Programs: Vintrel 1.0.0.0, icon $icon"
+
+    scr='C:\windows\system32\vintrel.scr'
+    start /s
+    expect_frames
+    press_a_key
+    expect_exit_within 30
+    open_setup
+    xdotool key 2 5 0 Return
+    expect_exit_within 30
+    [[ $(stored_count) == 250 ]] || fail "the installed saver's setup stored \"$(stored_count)\", expected \"250\""
+
+    wine msiexec /x "$(winepath -w "$msi")" /qn >"$VW_LOG" 2>&1 || { cat "$VW_LOG" >&2; fail "the uninstall failed"; }
+    for file in "${files[@]}"; do
+      [[ ! -e $system/$file ]] || fail "$file is still in the system folder after the uninstall"
+    done
+    [[ $(registry_value "$entry" DisplayName) == "<absent>" ]] || fail "Add/Remove Programs still lists it"
+    [[ -z $(published_icon) && ! -e $(winepath -u "$icon" 2>/dev/null) ]] || fail "the product's icon is left behind"
+    echo "uninstalled: nothing of it left in the system folder or in Add/Remove Programs"
     ;;
   unreadable_picture_shows_box_on_screen)
     # The backdrop file is empty: set-up fails after the full-screen display
