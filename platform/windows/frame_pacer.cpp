@@ -51,10 +51,6 @@ FramePacer::FramePacer(std::uint32_t refreshRateHz)
 
 FramePacer::~FramePacer() = default;
 
-double FramePacer::PeriodSeconds() const {
-  return static_cast<double>(periodTicks_) / static_cast<double>(ticksPerSecond_);
-}
-
 void FramePacer::FramePresented() {
   const std::int64_t end = Now();
   const std::int64_t wanted = previousEnd_ ? *previousEnd_ + periodTicks_ : end;

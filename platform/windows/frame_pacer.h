@@ -30,8 +30,6 @@ class FramePacer {
   // since the previous one ended.
   void FramePresented();
 
-  [[nodiscard]] double PeriodSeconds() const;
-
  private:
   struct Timer;
   void WaitTicks(std::int64_t ticks);
