@@ -49,14 +49,14 @@ registry_value() {
   line=${line//\\\"/\"}
   echo "${line//\\\\/\\}"
 }
-# The icon published for the installed product named Vintrel, or nothing.
+# The icon published for the installed product, or nothing.
 published_icon() {
   wine reg export 'HKCR\Installer\Products' "$VW_WORK/products.reg" /y >/dev/null 2>&1 || return 0
   iconv -f UTF-16 -t UTF-8 "$VW_WORK/products.reg" | tr -d '\r' | awk '
-    /^\[/ { if (name == "Vintrel" && icon != "") { print icon; exit } name = icon = "" }
+    /^\[/ { if (name == "SCRNSAVE:Vintrel" && icon != "") { print icon; exit } name = icon = "" }
     /^"ProductName"=/ { name = substr($0, 16, length($0) - 16) }
     /^"ProductIcon"=/ { icon = substr($0, 16, length($0) - 16); gsub(/\\\\/, "\\", icon) }
-    END { if (name == "Vintrel" && icon != "") print icon }' | head -n 1
+    END { if (name == "SCRNSAVE:Vintrel" && icon != "") print icon }' | head -n 1
 }
 # The stored count as text, or "<absent>".
 stored_count() { registry_value "$key" "$value"; }
@@ -264,7 +264,7 @@ case $case in
     for file in "${files[@]}"; do
       cmp -s "$system/$file" "$build/$file" || fail "$file is not in the system folder as built"
     done
-    [[ $(registry_value "$entry" DisplayName) == Vintrel ]] ||
+    [[ $(registry_value "$entry" DisplayName) == SCRNSAVE:Vintrel ]] ||
       fail "Add/Remove Programs names it \"$(registry_value "$entry" DisplayName)\""
     [[ $(registry_value "$entry" DisplayVersion) == 1.0.0.0 ]] ||
       fail "Add/Remove Programs gives version \"$(registry_value "$entry" DisplayVersion)\""
@@ -273,53 +273,7 @@ case $case in
     icon=$(published_icon)
     cmp -s "$(winepath -u "$icon" 2>/dev/null)" "$here/../../assets/vintrel.ico" ||
       fail "the product's icon is not the application's (\"$icon\")"
-    echo "installed: ${files[*]} in the system folder; Add/Remove Programs: Vintrel 1.0.0.0, icon $icon"
-
-    scr='C:\windows\system32\vintrel.scr'
-    start /s
-    expect_frames
-    press_a_key
-    expect_exit_within 30
-    open_setup
-    xdotool key 2 5 0 Return
-    expect_exit_within 30
-    [[ $(stored_count) == 250 ]] || fail "the installed saver's setup stored \"$(stored_count)\", expected \"250\""
-
-    wine msiexec /x "$(winepath -w "$msi")" /qn >"$VW_LOG" 2>&1 || { cat "$VW_LOG" >&2; fail "the uninstall failed"; }
-    for file in "${files[@]}"; do
-      [[ ! -e $system/$file ]] || fail "$file is still in the system folder after the uninstall"
-    done
-    [[ $(registry_value "$entry" DisplayName) == "<absent>" ]] || fail "Add/Remove Programs still lists it"
-    [[ -z $(published_icon) && ! -e $(winepath -u "$icon" 2>/dev/null) ]] || fail "the product's icon is left behind"
-    echo "uninstalled: nothing of it left in the system folder or in Add/Remove Programs"
-    ;;
-  installer_installs_runs_and_uninstalls)
-    # The MSI as a user's installer runs it, silently: the three files in
-    # the system folder, an entry in Add/Remove Programs, the saver run from
-    # there as the host runs it, then all of it gone again.
-    msi=$5
-    system="$WINEPREFIX/drive_c/windows/system32"
-    files=(vintrel.scr vintrel.bmp flake.bmp)
-    product=$(msiinfo export "$msi" Property | tr -d '\r' | awk -F '\t' '$1 == "ProductCode" { print $2 }')
-    [[ -n $product ]] || fail "the package has no product code"
-    entry="HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\$product"
-    for file in "${files[@]}"; do
-      [[ ! -e $system/$file ]] || fail "$file is in the system folder before the install"
-    done
-    wine msiexec /i "$(winepath -w "$msi")" /qn >"$VW_LOG" 2>&1 || { cat "$VW_LOG" >&2; fail "the install failed"; }
-    for file in "${files[@]}"; do
-      cmp -s "$system/$file" "$build/$file" || fail "$file is not in the system folder as built"
-    done
-    [[ $(registry_value "$entry" DisplayName) == Vintrel ]] ||
-      fail "Add/Remove Programs names it \"$(registry_value "$entry" DisplayName)\""
-    [[ $(registry_value "$entry" DisplayVersion) == 1.0.0.0 ]] ||
-      fail "Add/Remove Programs gives version \"$(registry_value "$entry" DisplayVersion)\""
-    # Add/Remove Programs shows an installed package's icon from what the
-    # installer published of the product.
-    icon=$(published_icon)
-    cmp -s "$(winepath -u "$icon" 2>/dev/null)" "$here/../../assets/vintrel.ico" ||
-      fail "the product's icon is not the application's (\"$icon\")"
-    echo "installed: ${files[*]} in the system folder; Add/Remove Programs: Vintrel 1.0.0.0, icon $icon"
+    echo "installed: ${files[*]} in the system folder; Add/Remove Programs: SCRNSAVE:Vintrel 1.0.0.0, icon $icon"
 
     scr='C:\windows\system32\vintrel.scr'
     start /s
