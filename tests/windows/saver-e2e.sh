@@ -59,11 +59,12 @@ start() {
   pid=$!
 }
 
+# Waits for the end; the exit status must be the one given (0 unless told).
 expect_exit_within() {
-  local seconds=$1 status=0
+  local seconds=$1 expected=${2:-0} status=0
   wait_for_exit "$pid" "$seconds" || fail "still running after ${seconds}s"
   wait "$pid" || status=$?
-  [[ $status == 0 ]] || fail "exit status $status"
+  [[ $status == "$expected" ]] || fail "exit status $status, expected $expected"
 }
 
 screenshot() { xwd -root -silent | convert xwd:- "ppm:$1"; }
@@ -166,7 +167,8 @@ case $case in
     # Click OK: the one button, centred at the bottom of the box.
     eval "$(xdotool getwindowgeometry --shell "$box")"
     xdotool mousemove --window "$box" $((WIDTH / 2)) $((HEIGHT - 20)) click 1
-    expect_exit_within 30
+    # A failed set-up is no success (platform/run_outcome.h).
+    expect_exit_within 30 2
     ;;
   *)
     fail "no case named $case"

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "frame_check.h"
+#include "platform/run_outcome.h"
 #include "saver_process.h"
 #include "x_screen.h"
 
@@ -221,7 +222,7 @@ TEST_F(SaverTest, AMissingFlakePictureShowsOneBoxAndEndsAfterOkWithoutAFrame) {
     RunCommand("xdotool windowfocus " + std::to_string(*box) + " key Return");
     exitCode = saver_->WaitForExit(500ms);
   }
-  EXPECT_EQ(exitCode, 0);
+  EXPECT_EQ(exitCode, kExitSetUpFailed) << "a failed set-up is no success";
   EXPECT_EQ(StandardError(), line) << "a second box";
 }
 
