@@ -116,6 +116,22 @@ class SaverTest : public testing::Test {
     return exitCode;
   }
 
+  // True once the display shows no window of the saver's: none in the tree
+  // by the box's name, no top-level one mapped (this display runs nothing
+  // else). The server lets a client's windows go once its connection is
+  // closed, which may come a moment after the process has gone.
+  [[nodiscard]] bool NoWindowLeft() const {
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (true) {
+      const bool gone = CommandOutput("xwininfo -root -tree").find("SCRNSAVE:Vintrel") == std::string::npos &&
+                        screen_.Windows().MappedTopLevels().empty();
+      if (gone || std::chrono::steady_clock::now() >= deadline) {
+        return gone;
+      }
+      std::this_thread::sleep_for(50ms);
+    }
+  }
+
   // The most the saver's process has had resident so far (VmHWM), in kB.
   [[nodiscard]] long PeakResidentKilobytes() const {
     std::ifstream status("/proc/" + std::to_string(saver_->Pid()) + "/status");
@@ -371,7 +387,7 @@ TEST_F(SaverTest, ATerminationWhileTheBoxIsUpEndsTheSaverWithinASecond) {
     saver_->Signal(signal);
     // Through the normal tear-down after the set-up that failed.
     EXPECT_EQ(saver_->WaitForExit(1s), kExitSetUpFailed);
-    EXPECT_TRUE(screen_.Windows().MappedTopLevels().empty()) << "a window stayed";
+    EXPECT_TRUE(NoWindowLeft()) << CommandOutput("xwininfo -root -tree");
   }
 }
 
@@ -382,18 +398,7 @@ TEST_F(SaverTest, AKilledSaverLeavesNoBoxAndNoWindowOfItsOwn) {
   saver_->Signal(SIGKILL);
   ASSERT_EQ(saver_->WaitForExit(5s), 128 + SIGKILL);
 
-  // The server lets a client's windows go once its connection is closed.
-  std::string tree;
-  const auto deadline = std::chrono::steady_clock::now() + 10s;
-  do {
-    tree = CommandOutput("xwininfo -root -tree");
-    if (tree.find("SCRNSAVE:Vintrel") == std::string::npos && screen_.Windows().MappedTopLevels().empty()) {
-      break;
-    }
-    std::this_thread::sleep_for(50ms);
-  } while (std::chrono::steady_clock::now() < deadline);
-  EXPECT_EQ(tree.find("SCRNSAVE:Vintrel"), std::string::npos) << tree;
-  EXPECT_TRUE(screen_.Windows().MappedTopLevels().empty()) << tree;
+  EXPECT_TRUE(NoWindowLeft()) << CommandOutput("xwininfo -root -tree");
 }
 
 TEST_F(SaverTest, WithoutADisplayTheSaverAndTheDialogSayWhyOnceAndEndWithAFailureStatus) {
