@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <utility>
 
 #include <SDL.h>
 #include <SDL_syswm.h>
@@ -58,8 +59,8 @@ std::string WrapForBox(std::string_view prompt, std::size_t width) {
 }
 
 void ShowMessageBox(std::string_view title, std::string_view prompt, SDL_Window* parent) {
-  const std::string line = OneLine(prompt);
-  std::fprintf(stderr, "%s\n", line.c_str());
+  const std::string asOneLine = OneLine(prompt);
+  std::fprintf(stderr, "%s\n", asOneLine.c_str());
   std::fflush(stderr);
   if (TerminationRequested()) {
     return;  // the process is on its way out: nobody is there to answer
@@ -72,7 +73,11 @@ void ShowMessageBox(std::string_view title, std::string_view prompt, SDL_Window*
   const std::string wrapped = WrapForBox(prompt, kBoxLineWidth);
   for (std::size_t start = 0; start <= wrapped.size();) {
     const std::size_t end = std::min(wrapped.find('\n', start), wrapped.size());
-    request.Lines.push_back(wrapped.substr(start, end - start));
+    std::string line = wrapped.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') {
+      line.pop_back();  // the CR of a CR LF break
+    }
+    request.Lines.push_back(std::move(line));
     start = end + 1;
   }
   SDL_SysWMinfo native;
