@@ -36,18 +36,28 @@ LinuxRuntime::~LinuxRuntime() {
 std::unique_ptr<NativeForm> LinuxRuntime::CreateNativeForm(const FormDescription& description,
                                                            NativeFormEvents events) {
   try {
+    std::unique_ptr<NativeForm> form;
     if (description.Border == BorderStyle::None) {
       if (!video_) {
         video_ = SdlVideo::Start();
       }
-      return std::make_unique<SdlSaverWindow>(SdlWindow::CreateSaverWindow(video_), std::move(events));
+      form = std::make_unique<SdlSaverWindow>(SdlWindow::CreateSaverWindow(video_), std::move(events));
+    } else {
+      form = CreateGtkDialog(description, std::move(events), location_.Folder + "/vintrel-32.png");
     }
-    return CreateGtkDialog(description, std::move(events), location_.Folder + "/vintrel-32.png");
+    outcome_.NoteWindowOpened();
+    return form;
   } catch (const Error& error) {
+    outcome_.NoteWindowRefused();
     // Start-up passes over a window that can't be opened (no display, say)
-    // without a word; standard error at least says why nothing appeared.
-    std::cerr << "vintrel: the window \"" << (description.Caption.empty() ? description.Name : description.Caption)
-              << "\" could not be opened: " << error.Description() << '\n';
+    // without a word, and tries once more to show it; standard error says
+    // once why nothing appeared.
+    std::string line = "vintrel: the window \"" + (description.Caption.empty() ? description.Name : description.Caption) +
+                       "\" could not be opened: " + error.Description();
+    if (line != lastWindowFailure_) {
+      std::cerr << line << '\n';
+      lastWindowFailure_ = std::move(line);
+    }
     throw;
   }
 }
@@ -89,6 +99,7 @@ void LinuxRuntime::RunWhileFormsLoaded() {
 }
 
 void LinuxRuntime::DoEvents() {
+  outcome_.NoteEventPumpPass();
   if (video_) {
     SDL_Event event;
     while (SDL_PollEvent(&event) != 0) {
@@ -157,6 +168,9 @@ std::shared_ptr<D3DX8> LinuxRuntime::NewD3DX8() {
       [](std::string_view path) { return ToNativePath(path); });
 }
 
-void LinuxRuntime::End() { throw ProcessEnd{0}; }
+void LinuxRuntime::End() {
+  outcome_.NoteEnd();
+  throw ProcessEnd{0};
+}
 
 }  // namespace vintrel::linux_backend

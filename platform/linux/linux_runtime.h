@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/forms_runtime.h"
+#include "platform/run_outcome.h"
 #include "platform/linux/executable_location.h"
 #include "platform/linux/gtk/key_file_settings.h"
 #include "platform/linux/linux_directx.h"
@@ -39,6 +40,10 @@ class LinuxRuntime final : public FormsRuntime {
   std::shared_ptr<D3DX8> NewD3DX8() override;
   [[noreturn]] void End() override;
 
+  // The process's exit status once the program has given `programResult`
+  // (platform/run_outcome.h).
+  [[nodiscard]] int ExitStatus(int programResult) const noexcept { return outcome_.ExitStatus(programResult); }
+
  protected:
   std::unique_ptr<NativeForm> CreateNativeForm(const FormDescription& description, NativeFormEvents events) override;
 
@@ -59,6 +64,8 @@ class LinuxRuntime final : public FormsRuntime {
   KeyFileSettings settings_;
   RandomSequence random_;
   std::shared_ptr<SdlVideo> video_;  // started with the first saver window
+  RunOutcome outcome_;
+  std::string lastWindowFailure_;  // said once on standard error, however often tried
 };
 
 }  // namespace vintrel::linux_backend

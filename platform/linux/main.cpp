@@ -1,5 +1,5 @@
 // The Linux program: the forms-and-runtime layer on SDL and GTK, running
-// the saver's start-up.
+// the saver's start-up. The exit status is platform/run_outcome.h's.
 
 #include <cstdio>
 #include <exception>
@@ -17,9 +17,9 @@ int main(int argc, char** argv) {
     vintrel::linux_backend::LinuxRuntime runtime(vintrel::VintrelProject(),
                                                  vintrel::linux_backend::LocationOfThisProgram(argv[0]),
                                                  vintrel::linux_backend::CommandLineFrom(argc, argv));
-    return vintrel::RunVintrel(runtime);
+    return runtime.ExitStatus(vintrel::RunVintrel(runtime));
   } catch (const std::exception& failure) {
     std::fprintf(stderr, "vintrel: %s\n", failure.what());
-    return 1;
+    return vintrel::kExitUnhandledError;
   }
 }

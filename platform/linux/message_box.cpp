@@ -1,9 +1,15 @@
 #include "platform/linux/message_box.h"
 
-#include <array>
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <utility>
 
 #include <SDL.h>
+#include <SDL_syswm.h>
+
+#include "platform/linux/termination_signals.h"
+#include "platform/linux/x11_message_box.h"
 
 namespace vintrel::linux_backend {
 
@@ -53,27 +59,36 @@ std::string WrapForBox(std::string_view prompt, std::size_t width) {
 }
 
 void ShowMessageBox(std::string_view title, std::string_view prompt, SDL_Window* parent) {
-  const std::string line = OneLine(prompt);
-  std::fprintf(stderr, "%s\n", line.c_str());
+  const std::string asOneLine = OneLine(prompt);
+  std::fprintf(stderr, "%s\n", asOneLine.c_str());
   std::fflush(stderr);
-
-  const std::string titleText(title);
-  // SDL's box does not wrap; 60 characters fit a 640-pixel screen.
-  constexpr std::size_t kBoxLineWidth = 60;
-  const std::string promptText = WrapForBox(prompt, kBoxLineWidth);
-  const std::array<SDL_MessageBoxButtonData, 1> buttons{
-      {{SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, "OK"}}};
-  const SDL_MessageBoxData box{0,  // no icon
-                               parent,
-                               titleText.c_str(),
-                               promptText.c_str(),
-                               static_cast<int>(buttons.size()),
-                               buttons.data(),
-                               nullptr};
-  int pressed = 0;
-  if (SDL_ShowMessageBox(&box, &pressed) != 0) {
-    std::fprintf(stderr, "(the message box could not be shown: %s)\n", SDL_GetError());
+  if (TerminationRequested()) {
+    return;  // the process is on its way out: nobody is there to answer
   }
+
+  MessageBoxRequest request;
+  request.Title = title;
+  // 60 characters fit a 640-pixel screen.
+  constexpr std::size_t kBoxLineWidth = 60;
+  const std::string wrapped = WrapForBox(prompt, kBoxLineWidth);
+  for (std::size_t start = 0; start <= wrapped.size();) {
+    const std::size_t end = std::min(wrapped.find('\n', start), wrapped.size());
+    std::string line = wrapped.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') {
+      line.pop_back();  // the CR of a CR LF break
+    }
+    request.Lines.push_back(std::move(line));
+    start = end + 1;
+  }
+  SDL_SysWMinfo native;
+  SDL_VERSION(&native.version);
+  if (parent != nullptr && SDL_GetWindowWMInfo(parent, &native) == SDL_TRUE && native.subsystem == SDL_SYSWM_X11) {
+    request.Parent = static_cast<std::uintptr_t>(native.info.x11.window);
+  }
+  const TerminationWatch watch;
+  request.Wake = watch.WakeDescriptor();
+  // Where there is no display, the line above is all there is.
+  static_cast<void>(ShowX11MessageBox(request));
 }
 
 }  // namespace vintrel::linux_backend

@@ -19,6 +19,9 @@ std::string WrapForBox(std::string_view prompt, std::size_t width);
 // Writes the prompt as one line to standard error, then shows the box over
 // `parent` (null: no parent) and returns once it is dismissed. Where no box
 // can be shown (no display) the line on standard error is all there is.
+// The box lives in this process, so nothing of it outlives the process; a
+// SIGTERM or SIGINT closes it at once and then takes its course
+// (termination_signals.h), and once one has come no further box is shown.
 void ShowMessageBox(std::string_view title, std::string_view prompt, SDL_Window* parent);
 
 }  // namespace vintrel::linux_backend

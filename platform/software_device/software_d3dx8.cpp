@@ -17,6 +17,23 @@ void RequireDevice(const std::shared_ptr<Direct3DDevice8>& device) {
 
 bool IsOwnSize(std::int32_t size) { return size == D3DX_DEFAULT || size == 0; }
 
+std::string Quoted(const std::string& path) { return "\"" + path + "\""; }
+
+// The picture at `path` as a texture, the arguments checked.
+std::shared_ptr<Direct3DTexture8> LoadTexture(const std::string& path, std::int32_t width, std::int32_t height,
+                                              std::int32_t filter, std::uint32_t colorKey) {
+  Picture picture = LoadPicture(path);
+  const std::int32_t targetWidth = IsOwnSize(width) ? picture.Width : width;
+  const std::int32_t targetHeight = IsOwnSize(height) ? picture.Height : height;
+  if (targetWidth != picture.Width || targetHeight != picture.Height) {
+    // Without a filter the picture would be cut or padded, which no caller wants.
+    if (filter == D3DX_FILTER_NONE) InvalidCall("resizing a texture without a filter");
+    picture = ResizePointSampled(picture, targetWidth, targetHeight);
+  }
+  ApplyColorKey(picture, colorKey);
+  return std::make_shared<SoftwareTexture>(std::move(picture));
+}
+
 }  // namespace
 
 SoftwareD3DX8::SoftwareD3DX8(std::function<std::string(std::string_view)> toNativePath)
@@ -29,7 +46,8 @@ std::string SoftwareD3DX8::NativePath(std::string_view srcFile) const {
 std::shared_ptr<Direct3DTexture8> SoftwareD3DX8::CreateTextureFromFile(const std::shared_ptr<Direct3DDevice8>& device,
                                                                        std::string_view srcFile) {
   RequireDevice(device);
-  return std::make_shared<SoftwareTexture>(LoadPicture(NativePath(srcFile)));
+  const std::string path = NativePath(srcFile);
+  return WithPictureMemory(Quoted(path), [&] { return std::make_shared<SoftwareTexture>(LoadPicture(path)); });
 }
 
 std::shared_ptr<Direct3DTexture8> SoftwareD3DX8::CreateTextureFromFileEx(
@@ -52,16 +70,8 @@ std::shared_ptr<Direct3DTexture8> SoftwareD3DX8::CreateTextureFromFileEx(
   }
   if (srcInfo != nullptr || palette != nullptr) InvalidCall("source information or palette requested");
 
-  Picture picture = LoadPicture(NativePath(srcFile));
-  const std::int32_t targetWidth = IsOwnSize(width) ? picture.Width : width;
-  const std::int32_t targetHeight = IsOwnSize(height) ? picture.Height : height;
-  if (targetWidth != picture.Width || targetHeight != picture.Height) {
-    // Without a filter the picture would be cut or padded, which no caller wants.
-    if (filter == D3DX_FILTER_NONE) InvalidCall("resizing a texture without a filter");
-    picture = ResizePointSampled(picture, targetWidth, targetHeight);
-  }
-  ApplyColorKey(picture, colorKey);
-  return std::make_shared<SoftwareTexture>(std::move(picture));
+  const std::string path = NativePath(srcFile);
+  return WithPictureMemory(Quoted(path), [&] { return LoadTexture(path, width, height, filter, colorKey); });
 }
 
 }  // namespace vintrel::software_device

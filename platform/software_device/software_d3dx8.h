@@ -25,6 +25,8 @@ class SoftwareD3DX8 final : public D3DX8 {
   // is point-sampled to that size. Texels of exactly colorKey (ARGB) become
   // transparent black; 0 means no key. Arguments a loader of pictures in
   // memory has no use for, or cannot honour, throw D3DERR_INVALIDCALL.
+  // Both raise what the picture step raises (platform/picture.h); memory
+  // that can't be had anywhere in loading is the runtime's 7 "Out of memory".
   std::shared_ptr<Direct3DTexture8> CreateTextureFromFileEx(
       const std::shared_ptr<Direct3DDevice8>& device, std::string_view srcFile, std::int32_t width,
       std::int32_t height, std::int32_t mipLevels, std::int32_t usage, std::int32_t format, std::int32_t pool,

@@ -60,11 +60,11 @@ std::vector<std::uint8_t> ReadWholeFile(std::string_view path) {
   if (GetFileSizeEx(file.Get(), &size) == FALSE) {
     ThrowFileError(path);
   }
-  // A picture file of gigabytes is no picture of ours.
-  if (size.QuadPart > 0x7FFFFFFF) {
-    ThrowStatus(static_cast<std::int32_t>(E_OUTOFMEMORY), "The picture file is too large (" + std::string(path) + ")");
-  }
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size.QuadPart));
+  // Refused before a byte is read; a file that grows meanwhile is read no
+  // further than one byte past the limit.
+  const std::string quoted = "\"" + std::string(path) + "\"";
+  CheckPictureFileSize(static_cast<std::uint64_t>(size.QuadPart), quoted);
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size.QuadPart) + 1);
   std::size_t done = 0;
   while (done < bytes.size()) {
     DWORD read = 0;
@@ -73,11 +73,15 @@ std::vector<std::uint8_t> ReadWholeFile(std::string_view path) {
       ThrowFileError(path);
     }
     if (read == 0) {
-      bytes.resize(done);
       break;
     }
     done += read;
+    if (done == bytes.size() && done <= kMaxPictureFileBytes) {
+      bytes.resize(std::min<std::size_t>(done * 2, kMaxPictureFileBytes + 1));
+    }
   }
+  bytes.resize(done);
+  CheckPictureFileSize(bytes.size(), quoted);
   return bytes;
 }
 
@@ -185,6 +189,58 @@ void FillLevel(IDirect3DTexture8* texture, UINT level, const Picture& picture, D
   ThrowIfFailed(texture->UnlockRect(level));
 }
 
+// The texture of the picture file at `path` (`quoted` in descriptions),
+// once the device and the pool have been checked.
+std::shared_ptr<Direct3DTexture8> LoadTexture(WindowsDevice& windowsDevice, std::string_view path,
+                                              const std::string& quoted, std::int32_t width, std::int32_t height,
+                                              std::int32_t mipLevels, std::int32_t usage, std::int32_t format,
+                                              std::int32_t pool, std::uint32_t colorKey, D3DXIMAGE_INFO* srcInfo) {
+  const std::vector<std::uint8_t> bytes = ReadWholeFile(path);
+  Picture picture = DecodePicture(bytes, quoted);
+  const bool fileHasAlpha = HasTransparency(picture);
+  if (srcInfo != nullptr) {
+    srcInfo->Width = picture.Width;
+    srcInfo->Height = picture.Height;
+    srcInfo->Depth = 1;
+    srcInfo->MipLevels = 1;
+    srcInfo->Format = fileHasAlpha ? ::D3DFMT_A8R8G8B8 : ::D3DFMT_X8R8G8B8;
+  }
+  ApplyColorKey(picture, colorKey);
+
+  const std::int32_t textureWidth = width <= 0 ? PowerOfTwoAtLeast(picture.Width) : width;
+  const std::int32_t textureHeight = height <= 0 ? PowerOfTwoAtLeast(picture.Height) : height;
+  const std::int32_t fullChain = FullChainLength(textureWidth, textureHeight);
+  const std::int32_t levels = mipLevels <= 0 ? fullChain : std::min(mipLevels, fullChain);
+
+  IDirect3DDevice8* native = windowsDevice.Native();
+  const D3DFORMAT textureFormat = ChooseFormat(native, format, colorKey != 0 || fileHasAlpha, static_cast<DWORD>(usage));
+  ComPtr<IDirect3DTexture8> texture;
+  const HRESULT created =
+      native->CreateTexture(static_cast<UINT>(textureWidth), static_cast<UINT>(textureHeight),
+                            static_cast<UINT>(levels), static_cast<DWORD>(usage), textureFormat,
+                            static_cast<D3DPOOL>(pool), texture.Receive());
+  if (created == E_OUTOFMEMORY) {
+    // The system memory behind the texture, as any other memory of loading.
+    throw PictureOutOfMemory(quoted);
+  }
+  ThrowIfFailed(created);
+
+  const Picture top = (picture.Width == textureWidth && picture.Height == textureHeight)
+                          ? std::move(picture)
+                          : ResizePointSampled(picture, textureWidth, textureHeight);
+  const DWORD createdLevels = texture->GetLevelCount();
+  for (DWORD level = 0; level < createdLevels; ++level) {
+    if (level == 0) {
+      FillLevel(texture.Get(), level, top, textureFormat);
+    } else {
+      const std::int32_t levelWidth = std::max(1, textureWidth >> level);
+      const std::int32_t levelHeight = std::max(1, textureHeight >> level);
+      FillLevel(texture.Get(), level, ResizePointSampled(top, levelWidth, levelHeight), textureFormat);
+    }
+  }
+  return std::make_shared<WindowsTexture>(std::move(texture));
+}
+
 }  // namespace
 
 std::shared_ptr<Direct3DTexture8> WindowsTextureLoader::CreateTextureFromFile(
@@ -212,44 +268,11 @@ std::shared_ptr<Direct3DTexture8> WindowsTextureLoader::CreateTextureFromFileEx(
     ThrowStatus(D3DERR_INVALIDCALL, "The texture loader fills managed or system-memory textures only");
   }
 
-  const std::vector<std::uint8_t> bytes = ReadWholeFile(srcFile);
-  Picture picture = DecodePicture(bytes, "\"" + std::string(srcFile) + "\"");
-  const bool fileHasAlpha = HasTransparency(picture);
-  if (srcInfo != nullptr) {
-    srcInfo->Width = picture.Width;
-    srcInfo->Height = picture.Height;
-    srcInfo->Depth = 1;
-    srcInfo->MipLevels = 1;
-    srcInfo->Format = fileHasAlpha ? ::D3DFMT_A8R8G8B8 : ::D3DFMT_X8R8G8B8;
-  }
-  ApplyColorKey(picture, colorKey);
-
-  const std::int32_t textureWidth = width <= 0 ? PowerOfTwoAtLeast(picture.Width) : width;
-  const std::int32_t textureHeight = height <= 0 ? PowerOfTwoAtLeast(picture.Height) : height;
-  const std::int32_t fullChain = FullChainLength(textureWidth, textureHeight);
-  const std::int32_t levels = mipLevels <= 0 ? fullChain : std::min(mipLevels, fullChain);
-
-  IDirect3DDevice8* native = windowsDevice->Native();
-  const D3DFORMAT textureFormat = ChooseFormat(native, format, colorKey != 0 || fileHasAlpha, static_cast<DWORD>(usage));
-  ComPtr<IDirect3DTexture8> texture;
-  ThrowIfFailed(native->CreateTexture(static_cast<UINT>(textureWidth), static_cast<UINT>(textureHeight),
-                                      static_cast<UINT>(levels), static_cast<DWORD>(usage), textureFormat,
-                                      static_cast<D3DPOOL>(pool), texture.Receive()));
-
-  const Picture top = (picture.Width == textureWidth && picture.Height == textureHeight)
-                          ? std::move(picture)
-                          : ResizePointSampled(picture, textureWidth, textureHeight);
-  const DWORD createdLevels = texture->GetLevelCount();
-  for (DWORD level = 0; level < createdLevels; ++level) {
-    if (level == 0) {
-      FillLevel(texture.Get(), level, top, textureFormat);
-    } else {
-      const std::int32_t levelWidth = std::max(1, textureWidth >> level);
-      const std::int32_t levelHeight = std::max(1, textureHeight >> level);
-      FillLevel(texture.Get(), level, ResizePointSampled(top, levelWidth, levelHeight), textureFormat);
-    }
-  }
-  return std::make_shared<WindowsTexture>(std::move(texture));
+  const std::string quoted = "\"" + std::string(srcFile) + "\"";
+  return WithPictureMemory(quoted, [&] {
+    return LoadTexture(*windowsDevice, srcFile, quoted, width, height, mipLevels, usage, format, pool, colorKey,
+                       srcInfo);
+  });
 }
 
 }  // namespace vintrel::windows_backend

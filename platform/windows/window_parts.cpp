@@ -80,6 +80,11 @@ void Controls::Create(HWND parent, HINSTANCE instance, const FormDescription& de
     if (font != 0) {
       SendMessageW(window, WM_SETFONT, font, FALSE);
     }
+    if (control->Kind == ControlKind::TextBox) {
+      // As much as the store can hold, not the edit control's default of
+      // some 30,000 characters to type.
+      SendMessageW(window, EM_SETLIMITTEXT, 0, 0);
+    }
     entries_.push_back(Entry{control->Name, control->Kind, id, window, control->Default});
   }
 }

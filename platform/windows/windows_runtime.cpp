@@ -40,7 +40,14 @@ WindowsRuntime::~WindowsRuntime() { DestroyNativeForms(); }
 
 std::unique_ptr<NativeForm> WindowsRuntime::CreateNativeForm(const FormDescription& description,
                                                              NativeFormEvents events) {
-  return CreateFormWindow(description, instance_, std::move(events));
+  try {
+    std::unique_ptr<NativeForm> form = CreateFormWindow(description, instance_, std::move(events));
+    outcome_.NoteWindowOpened();
+    return form;
+  } catch (const Error&) {
+    outcome_.NoteWindowRefused();
+    throw;
+  }
 }
 
 void WindowsRuntime::Dispatch(void* message) {
@@ -80,6 +87,7 @@ void WindowsRuntime::RunWhileFormsLoaded() {
 }
 
 void WindowsRuntime::DoEvents() {
+  outcome_.NoteEventPumpPass();
   RunReportedEvents();
   MSG message{};
   while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE) != FALSE) {
@@ -130,6 +138,9 @@ std::shared_ptr<DirectX8> WindowsRuntime::NewDirectX8() { return MakeDirectX8();
 
 std::shared_ptr<D3DX8> WindowsRuntime::NewD3DX8() { return MakeD3DX8(); }
 
-void WindowsRuntime::End() { throw ProcessEnd{0}; }
+void WindowsRuntime::End() {
+  outcome_.NoteEnd();
+  throw ProcessEnd{0};
+}
 
 }  // namespace vintrel::windows_backend

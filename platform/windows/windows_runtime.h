@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/forms_runtime.h"
+#include "platform/run_outcome.h"
 
 namespace vintrel::windows_backend {
 
@@ -31,6 +32,10 @@ class WindowsRuntime final : public FormsRuntime {
   std::shared_ptr<D3DX8> NewD3DX8() override;
   [[noreturn]] void End() override;
 
+  // The process's exit status once the program has given `programResult`
+  // (platform/run_outcome.h).
+  [[nodiscard]] int ExitStatus(int programResult) const noexcept { return outcome_.ExitStatus(programResult); }
+
  protected:
   std::unique_ptr<NativeForm> CreateNativeForm(const FormDescription& description, NativeFormEvents events) override;
 
@@ -42,6 +47,7 @@ class WindowsRuntime final : public FormsRuntime {
   void* instance_;
   std::wstring executablePath_;
   RandomSequence random_;
+  RunOutcome outcome_;
 };
 
 }  // namespace vintrel::windows_backend

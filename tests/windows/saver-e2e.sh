@@ -74,11 +74,12 @@ start() {
   pid=$!
 }
 
+# Waits for the end; the exit status must be the one given (0 unless told).
 expect_exit_within() {
-  local seconds=$1 status=0
+  local seconds=$1 expected=${2:-0} status=0
   wait_for_exit "$pid" "$seconds" || fail "still running after ${seconds}s"
   wait "$pid" || status=$?
-  [[ $status == 0 ]] || fail "exit status $status"
+  [[ $status == "$expected" ]] || fail "exit status $status, expected $expected"
 }
 
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
@@ -235,6 +236,31 @@ case $case in
     expect_exit_within 30
     [[ $(stored_count) == "${text}7" ]] || fail "stored \"$(stored_count)\", expected \"${text}7\""
     ;;
+  hostile_pictures_show_box_then_fail)
+    # A picture file of 154 bytes whose header claims a huge size, as the
+    # backdrop and then as the flake: refused before anything large is
+    # allocated, with the set-up box naming the file.
+    for claim in vintrel.bmp:9000 flake.bmp:11000; do
+      file=${claim%%:*} side=${claim##*:}
+      cp "$build/vintrel.bmp" "$build/flake.bmp" "$app/"
+      python3 -c 'import struct, sys
+side = int(sys.argv[2])
+header = struct.pack("<IiiHHIIiiII", 40, side, side, 1, 24, 0, 0, 2835, 2835, 0, 0)
+open(sys.argv[1], "wb").write(b"BM" + struct.pack("<IHHI", 154, 0, 0, 54) + header + b"\x80" * 100)' "$app/$file" "$side"
+      WINEDEBUG=-all,+msgbox start /s
+      box=$(wait_for_window "SCRNSAVE:Vintrel" 60) || fail "$file: no message box"
+      grep -a -q "MSGBOX_OnInit L\"Error Number Returned: -2005529767 Error Message: The picture file .*$file.* too short to hold them" "$VW_LOG" ||
+        { cat "$VW_LOG" >&2; fail "$file: the box does not say why"; }
+      # The peak of the process's life so far, less the libraries it maps
+      # (Wine's and its OpenGL's, some 75 MB, also there when all is well).
+      own=$(awk '/^VmHWM:/ {peak = $2} /^RssFile:|^RssShmem:/ {shared += $2} END {print peak - shared}' "/proc/$pid/status")
+      echo "$file claiming $side x $side: peak resident $(awk '/^VmHWM:/ {print int($2 / 1024)}' "/proc/$pid/status") MB, of its own $((own / 1024)) MB"
+      ((own > 0 && own < 100 * 1024)) || fail "$file: $own kB of memory of its own at the peak"
+      eval "$(xdotool getwindowgeometry --shell "$box")"
+      xdotool mousemove --window "$box" $((WIDTH / 2)) $((HEIGHT - 20)) click 1
+      expect_exit_within 30 2
+    done
+    ;;
   missing_picture_shows_box_then_ends)
     WINEDEBUG=-all,+msgbox start /s
     box=$(wait_for_window "SCRNSAVE:Vintrel" 60) || fail "no message box"
@@ -245,7 +271,8 @@ case $case in
     # Click OK: the one button, centred at the bottom of the box.
     eval "$(xdotool getwindowgeometry --shell "$box")"
     xdotool mousemove --window "$box" $((WIDTH / 2)) $((HEIGHT - 20)) click 1
-    expect_exit_within 30
+    # A failed set-up is no success (platform/run_outcome.h).
+    expect_exit_within 30 2
     ;;
   installer_installs_runs_and_uninstalls)
     # The MSI as a user's installer runs it, silently: the three files in
@@ -309,7 +336,7 @@ case $case in
       fail "the box is not what the screen shows where it lies"
     kill -0 "$pid" 2>/dev/null || fail "the process ended before the box was answered"
     xdotool key Return
-    expect_exit_within 30
+    expect_exit_within 30 2  # set-up failed
     ;;
   *)
     fail "no case named $case"

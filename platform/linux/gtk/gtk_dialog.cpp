@@ -11,6 +11,7 @@
 #include "platform/linux/gtk/glib_handles.h"
 #include "platform/linux/gtk/gtk_loop_internal.h"
 #include "platform/linux/gtk/native_handle.h"
+#include "platform/linux/gtk/unbounded_entry_buffer.h"
 
 namespace vintrel::linux_backend {
 namespace {
@@ -156,7 +157,10 @@ class GtkFormDialog final : public NativeForm {
         return label;
       }
       case ControlKind::TextBox: {
-        GtkWidget* entry = gtk_entry_new();
+        // What was stored is shown, and saved again, whatever its length.
+        GtkEntryBuffer* text = NewUnboundedEntryBuffer();
+        GtkWidget* entry = gtk_entry_new_with_buffer(text);
+        g_object_unref(text);
         gtk_entry_set_text(GTK_ENTRY(entry), control.Text.c_str());
         gtk_entry_set_width_chars(GTK_ENTRY(entry), 1);  // the description sets the width
         gtk_entry_set_activates_default(GTK_ENTRY(entry), TRUE);

@@ -15,6 +15,7 @@
 #include "platform/error.h"
 #include "platform/setting_names.h"
 #include "platform/linux/gtk/glib_handles.h"
+#include "platform/linux/gtk/settings_file.h"
 
 namespace vintrel::linux_backend {
 namespace {
@@ -54,41 +55,50 @@ std::filesystem::path ConfigHome() {
   return AccountHome() / ".config";
 }
 
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
 enum class LoadOutcome { Loaded, Missing, Malformed, Unreadable };
 
-LoadOutcome Load(GKeyFile* keyFile, const std::filesystem::path& file, GErrorSlot& error) {
-  // GKeyFile reports a folder or a device as malformed; it is not ours to move.
-  struct stat status {};
-  if (::stat(file.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) {
-    g_set_error_literal(error.Out(), G_FILE_ERROR, G_FILE_ERROR_FAILED, "not a regular file");
-    return LoadOutcome::Unreadable;
+struct Loaded {
+  LoadOutcome Outcome = LoadOutcome::Missing;
+  bool ByteOrderMark = false;  // the file began with one, as some editors write
+  std::string Reason;          // Unreadable: why
+};
+
+// Loads the file into keyFile only when GLib's parser takes all of it: a
+// NUL byte would make it drop the rest of that line and read what follows
+// into the group before, so such a file is malformed, not reinterpreted.
+Loaded Load(GKeyFile* keyFile, const std::filesystem::path& file) {
+  FileContents contents = ReadWholeFile(file);
+  Loaded loaded;
+  switch (contents.Outcome) {
+    case FileContents::State::Missing:
+      return loaded;
+    case FileContents::State::Unreadable:
+      loaded.Outcome = LoadOutcome::Unreadable;
+      loaded.Reason = std::move(contents.Reason);
+      return loaded;
+    case FileContents::State::Read:
+      break;
   }
-  if (g_key_file_load_from_file(keyFile, file.c_str(), kKeepEverything, error.Out()) != FALSE) {
-    return LoadOutcome::Loaded;
+  std::string_view text = contents.Bytes;
+  if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
+    loaded.ByteOrderMark = true;
+    text.remove_prefix(kByteOrderMark.size());
   }
-  if (error.Matches(G_FILE_ERROR, G_FILE_ERROR_NOENT)) {
-    return LoadOutcome::Missing;
+  if (text.find('\0') != std::string_view::npos ||
+      g_key_file_load_from_data(keyFile, text.data(), text.size(), kKeepEverything, nullptr) == FALSE) {
+    loaded.Outcome = LoadOutcome::Malformed;
+    return loaded;
   }
-  if (error.Get()->domain == G_KEY_FILE_ERROR) {
-    return LoadOutcome::Malformed;
-  }
-  return LoadOutcome::Unreadable;
+  loaded.Outcome = LoadOutcome::Loaded;
+  return loaded;
 }
 
 [[noreturn]] void RaiseAccessError(const std::filesystem::path& file, std::string_view what,
                                    std::string_view reason) {
   throw RuntimeError(kErrPathFileAccess,
                      "can't " + std::string(what) + " " + Quoted(file.string()) + ": " + std::string(reason));
-}
-
-// Keeps the permissions the user gave an existing file; a new one gets the
-// usual 0666 less the umask.
-int ModeFor(const std::filesystem::path& file) {
-  struct stat status {};
-  if (::stat(file.c_str(), &status) == 0) {
-    return static_cast<int>(status.st_mode & 07777);
-  }
-  return 0666;
 }
 
 }  // namespace
@@ -105,10 +115,10 @@ std::string KeyFileSettings::Get(std::string_view application, std::string_view 
     return std::string(defaultValue);  // nothing can have been stored there
   }
   const KeyFile keyFile{g_key_file_new()};
-  GErrorSlot error;
-  if (Load(keyFile.get(), file, error) != LoadOutcome::Loaded) {
+  if (Load(keyFile.get(), file).Outcome != LoadOutcome::Loaded) {
     return std::string(defaultValue);
   }
+  GErrorSlot error;
   const OwnedChars value{
       g_key_file_get_string(keyFile.get(), std::string(section).c_str(), std::string(key).c_str(), error.Out())};
   return value != nullptr ? std::string(value.get()) : std::string(defaultValue);
@@ -117,47 +127,40 @@ std::string KeyFileSettings::Get(std::string_view application, std::string_view 
 void KeyFileSettings::Save(std::string_view application, std::string_view section, std::string_view key,
                            std::string_view value) {
   CheckStorable(application, section, key, value);
-  const std::filesystem::path file = FileFor(application);
-
-  const std::filesystem::path folder = file.parent_path();
-  if (g_mkdir_with_parents(folder.c_str(), 0700) != 0) {
-    RaiseAccessError(file, "create the folder of", std::strerror(errno));
+  const std::filesystem::path link = FileFor(application);
+  if (g_mkdir_with_parents(link.parent_path().c_str(), 0700) != 0) {
+    RaiseAccessError(link, "create the folder of", std::strerror(errno));
   }
+  // A link (into a folder of dotfiles, say) stays; what it points at is saved.
+  const std::filesystem::path file = FollowLinks(link);
 
   // Load first so that every other group, key and comment survives.
   KeyFile keyFile{g_key_file_new()};
-  GErrorSlot error;
-  switch (Load(keyFile.get(), file, error)) {
+  const Loaded loaded = Load(keyFile.get(), file);
+  bool byteOrderMark = loaded.ByteOrderMark;
+  switch (loaded.Outcome) {
     case LoadOutcome::Loaded:
     case LoadOutcome::Missing:
       break;
     case LoadOutcome::Unreadable:
       // Writing now would throw away what could not be read.
-      RaiseAccessError(file, "read", error.Message());
-    case LoadOutcome::Malformed: {
-      // Not ours to destroy: the user's file is kept beside the new one.
-      std::filesystem::path aside = file;
-      aside += ".bad";
-      if (g_rename(file.c_str(), aside.c_str()) != 0) {
-        RaiseAccessError(file, "move aside the unreadable", std::strerror(errno));
-      }
-      keyFile.reset(g_key_file_new());  // drop whatever the failed parse left
+      RaiseAccessError(file, "read", loaded.Reason);
+    case LoadOutcome::Malformed:
+      // Not ours to destroy or to guess at: the user's file is kept, byte for
+      // byte, beside the new one, which holds only this value.
+      MoveAside(file);
+      keyFile.reset(g_key_file_new());
+      byteOrderMark = false;
       break;
-    }
   }
 
   g_key_file_set_string(keyFile.get(), std::string(section).c_str(), std::string(key).c_str(),
                         std::string(value).c_str());
   gsize length = 0;
   const OwnedChars contents{g_key_file_to_data(keyFile.get(), &length, nullptr)};
-  // Written to a temporary file in the same folder, flushed, then renamed over
-  // the old one: a crash or a full disk leaves the old file or the new, never
-  // half of one.
-  const auto flags = static_cast<GFileSetContentsFlags>(G_FILE_SET_CONTENTS_CONSISTENT | G_FILE_SET_CONTENTS_DURABLE);
-  if (g_file_set_contents_full(file.c_str(), contents.get(), static_cast<gssize>(length), flags, ModeFor(file),
-                               error.Out()) == FALSE) {
-    RaiseAccessError(file, "write", error.Message());
-  }
+  std::string bytes(byteOrderMark ? kByteOrderMark : std::string_view());
+  bytes.append(contents.get(), length);
+  ReplaceAtomically(file, bytes);
 }
 
 }  // namespace vintrel::linux_backend

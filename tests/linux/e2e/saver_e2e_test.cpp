@@ -6,12 +6,18 @@
 #include <signal.h>
 #include <stdlib.h>
 
+#include <array>
 #include <chrono>
+#include <cstdio>
 #include <fstream>
+#include <functional>
+#include <limits>
+#include <map>
 #include <sstream>
 #include <thread>
 
 #include "frame_check.h"
+#include "platform/run_outcome.h"
 #include "saver_process.h"
 #include "x_screen.h"
 
@@ -23,6 +29,27 @@ namespace fs = std::filesystem;
 
 const fs::path kExecutable = VINTREL_EXECUTABLE;
 const fs::path kOutputDir = VINTREL_E2E_OUTPUT_DIR;
+
+int Count(const std::string& text, const std::string& part) {
+  int count = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) {
+    ++count;
+  }
+  return count;
+}
+
+// What a shell command prints.
+std::string CommandOutput(const std::string& command) {
+  std::string output;
+  if (FILE* pipe = ::popen(command.c_str(), "r")) {
+    std::array<char, 4096> buffer{};
+    while (const std::size_t got = std::fread(buffer.data(), 1, buffer.size(), pipe)) {
+      output.append(buffer.data(), got);
+    }
+    ::pclose(pipe);
+  }
+  return output;
+}
 
 class SaverTest : public testing::Test {
  protected:
@@ -43,12 +70,80 @@ class SaverTest : public testing::Test {
     fs::remove_all(folder_, ignored);
   }
 
-  void Start(const std::vector<std::string>& arguments, const fs::path& executable = kExecutable) {
-    saver_ = std::make_unique<SaverProcess>(
-        executable, arguments,
-        std::map<std::string, std::string>{{"XDG_CONFIG_HOME", (folder_ / "config").string()},
-                                           {"HOME", (folder_ / "home").string()}},
-        folder_ / "stderr.txt");
+  void Start(const std::vector<std::string>& arguments, const fs::path& executable = kExecutable,
+             std::map<std::string, std::string> environment = {}, const std::vector<std::string>& unset = {}) {
+    environment["XDG_CONFIG_HOME"] = (folder_ / "config").string();
+    environment["HOME"] = (folder_ / "home").string();
+    saver_.reset();
+    saver_ = std::make_unique<SaverProcess>(executable, arguments, environment, folder_ / "stderr.txt", unset);
+  }
+
+  // A folder of its own with a copy of the program and the pictures given,
+  // each written by its function; any other picture is missing.
+  fs::path SaverFolder(const std::map<std::string, std::function<void(const fs::path&)>>& pictures) {
+    const fs::path folder = folder_ / ("saver-" + std::to_string(++folders_));
+    fs::create_directories(folder);
+    fs::copy_file(kExecutable, folder / "vintrel");
+    fs::permissions(folder / "vintrel", fs::perms::owner_all);
+    for (const auto& [name, write] : pictures) {
+      write(folder / name);
+    }
+    return folder;
+  }
+  static void CopyOfTheBackdrop(const fs::path& file) { fs::copy_file(kExecutable.parent_path() / "vintrel.bmp", file); }
+  static void CopyOfTheFlake(const fs::path& file) { fs::copy_file(kExecutable.parent_path() / "flake.bmp", file); }
+
+  // The saver's message box once it is up; nothing if the saver ended first.
+  std::optional<test_support::XWindowId> WaitForBox() {
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (std::chrono::steady_clock::now() < deadline && saver_->IsRunning()) {
+      if (auto box = screen_.Windows().FindMapped("SCRNSAVE:Vintrel")) {
+        return box;
+      }
+      std::this_thread::sleep_for(50ms);
+    }
+    return std::nullopt;
+  }
+
+  // Presses Return in the box; the exit status that follows. Again should a
+  // press come before the box can take it on a busy machine.
+  std::optional<int> AnswerWithReturn(test_support::XWindowId box) {
+    std::optional<int> exitCode;
+    for (int attempt = 0; attempt < 20 && !exitCode; ++attempt) {
+      RunCommand("xdotool windowfocus " + std::to_string(box) + " key Return");
+      exitCode = saver_->WaitForExit(500ms);
+    }
+    return exitCode;
+  }
+
+  // True once the display shows no window of the saver's: none in the tree
+  // by the box's name, no top-level one mapped (this display runs nothing
+  // else). The server lets a client's windows go once its connection is
+  // closed, which may come a moment after the process has gone.
+  [[nodiscard]] bool NoWindowLeft() const {
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (true) {
+      const bool gone = CommandOutput("xwininfo -root -tree").find("SCRNSAVE:Vintrel") == std::string::npos &&
+                        screen_.Windows().MappedTopLevels().empty();
+      if (gone || std::chrono::steady_clock::now() >= deadline) {
+        return gone;
+      }
+      std::this_thread::sleep_for(50ms);
+    }
+  }
+
+  // The most the saver's process has had resident so far (VmHWM), in kB.
+  [[nodiscard]] long PeakResidentKilobytes() const {
+    std::ifstream status("/proc/" + std::to_string(saver_->Pid()) + "/status");
+    std::string field;
+    while (status >> field) {
+      if (field == "VmHWM:") {
+        long kilobytes = 0;
+        status >> kilobytes;
+        return kilobytes;
+      }
+    }
+    return 0;
   }
 
   void StoreFlakeCount(const std::string& text) {
@@ -89,6 +184,7 @@ class SaverTest : public testing::Test {
   }
 
   fs::path folder_;
+  int folders_ = 0;
   Picture backdrop_;
   XScreen screen_;
   std::unique_ptr<SaverProcess> saver_;
@@ -192,19 +288,8 @@ TEST_F(SaverTest, AClosedWindowOrATerminationEndsTheSaverCleanly) {
 }
 
 TEST_F(SaverTest, AMissingFlakePictureShowsOneBoxAndEndsAfterOkWithoutAFrame) {
-  const fs::path lonely = folder_ / "lonely";
-  fs::create_directories(lonely);
-  fs::copy_file(kExecutable, lonely / "vintrel");
-  fs::copy_file(kExecutable.parent_path() / "vintrel.bmp", lonely / "vintrel.bmp");
-  fs::permissions(lonely / "vintrel", fs::perms::owner_all);
-  Start({"/s"}, lonely / "vintrel");
-
-  std::optional<test_support::XWindowId> box;
-  const auto deadline = std::chrono::steady_clock::now() + 20s;
-  while (!(box = screen_.Windows().FindMapped("SCRNSAVE:Vintrel")) && std::chrono::steady_clock::now() < deadline) {
-    ASSERT_TRUE(saver_->IsRunning()) << StandardError();
-    std::this_thread::sleep_for(50ms);
-  }
+  Start({"/s"}, SaverFolder({{"vintrel.bmp", CopyOfTheBackdrop}}) / "vintrel");
+  const std::optional<test_support::XWindowId> box = WaitForBox();
   ASSERT_TRUE(box.has_value()) << "no message box; " << StandardError();
 
   const std::string line = StandardError();
@@ -214,15 +299,141 @@ TEST_F(SaverTest, AMissingFlakePictureShowsOneBoxAndEndsAfterOkWithoutAFrame) {
   const FrameContents behindTheBox = Classify(screen_.Capture(), backdrop_);
   EXPECT_LT(behindTheBox.Backdrop, behindTheBox.BackdropPixels() / 20) << "a frame was drawn";
 
-  // Return in the box, again should a press come before the box can take
-  // it on a busy machine.
-  std::optional<int> exitCode;
-  for (int attempt = 0; attempt < 20 && !exitCode; ++attempt) {
-    RunCommand("xdotool windowfocus " + std::to_string(*box) + " key Return");
-    exitCode = saver_->WaitForExit(500ms);
-  }
-  EXPECT_EQ(exitCode, 0);
+  EXPECT_EQ(AnswerWithReturn(*box), kExitSetUpFailed) << "a failed set-up is no success";
   EXPECT_EQ(StandardError(), line) << "a second box";
+}
+
+// A file only its header: the rest is 100 bytes of grey.
+void WriteBmpHeaderClaiming(const fs::path& file, std::int32_t width, std::int32_t height) {
+  std::vector<std::uint8_t> bytes{'B', 'M'};
+  const auto put32 = [&](std::uint32_t value) {
+    for (int shift = 0; shift < 32; shift += 8) {
+      bytes.push_back(static_cast<std::uint8_t>(value >> static_cast<unsigned>(shift)));
+    }
+  };
+  const auto put16 = [&](std::uint32_t value) {
+    bytes.push_back(static_cast<std::uint8_t>(value));
+    bytes.push_back(static_cast<std::uint8_t>(value >> 8U));
+  };
+  put32(154);
+  put32(0);
+  put32(54);
+  put32(40);
+  put32(static_cast<std::uint32_t>(width));
+  put32(static_cast<std::uint32_t>(height));
+  put16(1);
+  put16(24);
+  for (int field = 0; field < 6; ++field) {
+    put32(0);
+  }
+  bytes.resize(154, 0x80);
+  std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                              static_cast<std::streamsize>(bytes.size()));
+}
+
+TEST_F(SaverTest, AHostilePictureGivesTheSetUpBoxAndAFailureStatusWithoutTakingMemory) {
+  const struct {
+    const char* name;
+    const char* file;  // the picture replaced; the other is the shipped one
+    std::function<void(const fs::path&)> write;
+    const char* reason;
+  } cases[] = {
+      {"a 154-byte backdrop claiming 9000 x 9000", "vintrel.bmp",
+       [](const fs::path& file) { WriteBmpHeaderClaiming(file, 9000, 9000); }, "too short to hold them"},
+      {"a 154-byte flake claiming 11000 x 11000", "flake.bmp",
+       [](const fs::path& file) { WriteBmpHeaderClaiming(file, 11000, 11000); }, "too short to hold them"},
+      {"a backdrop of height -2^31", "vintrel.bmp",
+       [](const fs::path& file) { WriteBmpHeaderClaiming(file, 2, std::numeric_limits<std::int32_t>::min()); },
+       "more than the 16384 pixels a side"},
+      {"a sparse backdrop of 3 GB", "vintrel.bmp",
+       [](const fs::path& file) {
+         std::ofstream(file, std::ios::binary) << "BM";
+         fs::resize_file(file, 3ULL << 30U);
+       },
+       "too large to be a picture"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::map<std::string, std::function<void(const fs::path&)>> pictures{{"vintrel.bmp", CopyOfTheBackdrop},
+                                                                         {"flake.bmp", CopyOfTheFlake}};
+    pictures[c.file] = c.write;
+    const fs::path folder = SaverFolder(pictures);
+    Start({"/s"}, folder / "vintrel");
+    const std::optional<test_support::XWindowId> box = WaitForBox();
+    ASSERT_TRUE(box.has_value()) << "no message box; " << StandardError();
+    const std::string line = StandardError();
+    EXPECT_EQ(line.rfind("Error Number Returned: -2005529767 Error Message: The picture file \"" +
+                             (folder / c.file).string() + "\" ",
+                         0),
+              0U)
+        << line;
+    EXPECT_NE(line.find(c.reason), std::string::npos) << line;
+    // The peak of the process's whole life so far, about 60 MB of it the
+    // shared libraries of the display (Mesa's among them).
+    const long peak = PeakResidentKilobytes();
+    std::cout << c.name << ": peak resident " << peak / 1024 << " MB\n";
+    EXPECT_GT(peak, 0);
+    EXPECT_LT(peak, 100L * 1024) << "kB at the peak";
+    EXPECT_EQ(AnswerWithReturn(*box), kExitSetUpFailed);
+    fs::remove_all(folder);
+  }
+}
+
+TEST_F(SaverTest, ATerminationWhileTheBoxIsUpEndsTheSaverWithinASecond) {
+  for (const int signal : {SIGTERM, SIGINT}) {
+    SCOPED_TRACE(signal == SIGTERM ? "SIGTERM" : "SIGINT");
+    Start({"/s"}, SaverFolder({{"vintrel.bmp", CopyOfTheBackdrop}}) / "vintrel");
+    ASSERT_TRUE(WaitForBox().has_value()) << "no message box; " << StandardError();
+    saver_->Signal(signal);
+    // Through the normal tear-down after the set-up that failed.
+    EXPECT_EQ(saver_->WaitForExit(1s), kExitSetUpFailed);
+    EXPECT_TRUE(NoWindowLeft()) << CommandOutput("xwininfo -root -tree");
+  }
+}
+
+TEST_F(SaverTest, AKilledSaverLeavesNoBoxAndNoWindowOfItsOwn) {
+  Start({"/s"}, SaverFolder({{"vintrel.bmp", CopyOfTheBackdrop}}) / "vintrel");
+  ASSERT_TRUE(WaitForBox().has_value()) << "no message box; " << StandardError();
+  ASSERT_FALSE(screen_.Windows().MappedTopLevels().empty());
+  saver_->Signal(SIGKILL);
+  ASSERT_EQ(saver_->WaitForExit(5s), 128 + SIGKILL);
+
+  EXPECT_TRUE(NoWindowLeft()) << CommandOutput("xwininfo -root -tree");
+}
+
+TEST_F(SaverTest, WithoutADisplayTheSaverAndTheDialogSayWhyOnceAndEndWithAFailureStatus) {
+  // A display number that no server here has.
+  int unused = 4000;
+  while (fs::exists("/tmp/.X11-unix/X" + std::to_string(unused))) {
+    ++unused;
+  }
+  const struct {
+    const char* name;
+    std::map<std::string, std::string> environment;
+    std::vector<std::string> unset;
+  } displays[] = {
+      {"DISPLAY not set", {}, {"DISPLAY", "WAYLAND_DISPLAY"}},
+      {"a DISPLAY that isn't there", {{"DISPLAY", ":" + std::to_string(unused)}}, {"WAYLAND_DISPLAY"}},
+  };
+  for (const auto& d : displays) {
+    for (const std::string switchText : {"/s", "/c"}) {
+      SCOPED_TRACE(std::string(d.name) + ", " + switchText);
+      Start({switchText}, kExecutable, d.environment, d.unset);
+      const std::optional<int> status = saver_->WaitForExit(20s);
+      ASSERT_TRUE(status.has_value()) << "still running";
+      const std::string said = StandardError();
+      if (switchText == "/c") {
+        EXPECT_EQ(status, kExitNoWindow) << said;
+        EXPECT_EQ(Count(said, "vintrel: the window \"Vintrel Setup\" could not be opened: "), 1) << said;
+      } else {
+        // SDL opens its window off screen then; the keyboard and pointer
+        // are what can't be had, and set-up fails with the box's line.
+        EXPECT_EQ(status, kExitSetUpFailed) << said;
+        EXPECT_EQ(Count(said, "Error Number Returned: "), 1) << said;
+        EXPECT_EQ(Count(said, "message box"), 0) << said;
+      }
+    }
+  }
 }
 
 struct ScreenshotCase {

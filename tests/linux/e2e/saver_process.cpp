@@ -16,7 +16,7 @@ namespace vintrel::e2e {
 
 SaverProcess::SaverProcess(const std::filesystem::path& executable, const std::vector<std::string>& arguments,
                            const std::map<std::string, std::string>& environment,
-                           const std::filesystem::path& stderrFile) {
+                           const std::filesystem::path& stderrFile, const std::vector<std::string>& unset) {
   std::map<std::string, std::string> merged;
   for (char** entry = environ; *entry != nullptr; ++entry) {
     const std::string text(*entry);
@@ -27,6 +27,9 @@ SaverProcess::SaverProcess(const std::filesystem::path& executable, const std::v
   }
   for (const auto& [name, value] : environment) {
     merged[name] = value;
+  }
+  for (const std::string& name : unset) {
+    merged.erase(name);
   }
   std::vector<std::string> environmentText;
   for (const auto& [name, value] : merged) {

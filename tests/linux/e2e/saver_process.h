@@ -16,9 +16,10 @@ namespace vintrel::e2e {
 class SaverProcess {
  public:
   // Starts `executable` with `arguments`; `environment` entries override
-  // or add to this process's own.
+  // or add to this process's own, and the names in `unset` are left out.
   SaverProcess(const std::filesystem::path& executable, const std::vector<std::string>& arguments,
-               const std::map<std::string, std::string>& environment, const std::filesystem::path& stderrFile);
+               const std::map<std::string, std::string>& environment, const std::filesystem::path& stderrFile,
+               const std::vector<std::string>& unset = {});
   ~SaverProcess();  // kills it if it still runs
   SaverProcess(const SaverProcess&) = delete;
   SaverProcess& operator=(const SaverProcess&) = delete;

@@ -335,6 +335,19 @@ TEST_F(GtkDialogTest, ControlTextReadsAndWritesEachKindOfControl) {
   }
 }
 
+TEST_F(GtkDialogTest, ATextBoxHoldsMoreThanGtksOwnBufferWouldAndTakesTypingAtItsEnd) {
+  Open();
+  // 70,000 characters, one of them of two bytes: past GTK's cap of 65,535.
+  const std::string longText = std::string(69998, '0') + "\xC3\xA4" "5";
+  dialog_->SetControlText("txtFirst", longText);
+  EXPECT_EQ(dialog_->ControlText("txtFirst"), longText);
+  Keys("key End");
+  Keys("type 7");
+  EXPECT_EQ(dialog_->ControlText("txtFirst"), longText + "7");
+  Keys("key BackSpace BackSpace");
+  EXPECT_EQ(dialog_->ControlText("txtFirst"), longText.substr(0, longText.size() - 1));
+}
+
 TEST_F(GtkDialogTest, TheApplicationIconIsOffered) {
   const std::filesystem::path icon = std::filesystem::temp_directory_path() /
                                      ("vintrel-icon-" + std::to_string(::getpid()) + ".png");

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <string>
@@ -47,6 +48,7 @@ TEST_F(KeyFileSettingsTest, ValuesComeBackExactlyAsSaved) {
       "; not a comment either",
       "a=b=c",
       "[Settings]",
+      std::string(70000, '0') + "5",  // longer than any text box of a toolkit need hold
   };
   for (const std::string& value : values) {
     SCOPED_TRACE("value: \"" + value + "\"");
@@ -108,6 +110,128 @@ TEST_F(KeyFileSettingsTest, MalformedFileReadsAsNothingStoredAndIsKeptAside) {
     EXPECT_EQ(Stored(), "42");
     EXPECT_EQ(ReadBytes(File().string() + ".bad"), contents) << "the user's file must survive";
   }
+}
+
+TEST_F(KeyFileSettingsTest, AByteOrderMarkIsTakenAsAnEditorMeansItAndKept) {
+  const std::string bom = "\xEF\xBB\xBF";
+  WriteBytes(File(), bom + "# mine\n[Settings]\nNumber of Snowflakes=7\n\n[Window]\nLeft=10\n");
+  EXPECT_EQ(Stored(), "7");
+  KeyFileSettings{}.Save(kApp, kSection, kKey, "8");
+  EXPECT_EQ(Stored(), "8");
+  const std::string text = ReadBytes(File());
+  EXPECT_EQ(text.rfind(bom + "# mine\n", 0), 0U) << text;
+  EXPECT_NE(text.find("[Settings]\nNumber of Snowflakes=8\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("[Window]\nLeft=10\n"), std::string::npos) << text;
+  EXPECT_FALSE(std::filesystem::exists(File().string() + ".bad"));
+}
+
+TEST_F(KeyFileSettingsTest, AFileWithANulByteIsNeitherReinterpretedNorRewrittenButKeptAsItWas) {
+  // GLib's parser drops the rest of the line after a NUL and would read the
+  // key of [Other] into [Settings], losing [Other] on the next save.
+  using namespace std::string_literals;
+  const std::string contents = "[Settings]\nNumber of Snowflakes=7\n\0[Other]\nKey=v\n"s;
+  WriteBytes(File(), contents);
+  EXPECT_EQ(Stored(), "100");
+  EXPECT_EQ(KeyFileSettings{}.Get(kApp, kSection, "Key", "none"), "none");
+
+  KeyFileSettings{}.Save(kApp, kSection, kKey, "9");
+  EXPECT_EQ(ReadBytes(File().string() + ".bad"), contents) << "the user's file, byte for byte";
+  EXPECT_EQ(ReadBytes(File()), "[Settings]\nNumber of Snowflakes=9\n");
+}
+
+TEST_F(KeyFileSettingsTest, EachMalformedFileIsKeptAsideAndNoEarlierCopyIsLost) {
+  const std::vector<std::string> malformed = {"first bad\n", "second bad\n", "third bad\n"};
+  for (const std::string& contents : malformed) {
+    WriteBytes(File(), contents);
+    KeyFileSettings{}.Save(kApp, kSection, kKey, "1");
+  }
+  EXPECT_EQ(ReadBytes(File().string() + ".bad"), "first bad\n");
+  EXPECT_EQ(ReadBytes(File().string() + ".bad.2"), "second bad\n");
+  EXPECT_EQ(ReadBytes(File().string() + ".bad.3"), "third bad\n");
+  EXPECT_EQ(Stored(), "1");
+}
+
+TEST_F(KeyFileSettingsTest, ALinkStaysALinkAndTheFileItPointsAtIsReplaced) {
+  namespace fs = std::filesystem;
+  const fs::path dotfiles = sandbox_.Root() / "dotfiles";
+  const struct {
+    const char* name;
+    fs::path link;           // what settings.ini points at
+    fs::path secondLink;     // where that points, when it is a link too
+    fs::path target;         // the file at the end
+    const char* contents;    // the target's before the save; nullptr: none yet
+    const char* kept;        // what the save must keep of it
+  } cases[] = {
+      {"absolute", dotfiles / "vintrel.ini", {}, dotfiles / "vintrel.ini",
+       "# tracked\n[Settings]\nNumber of Snowflakes=3\n", "# tracked\n"},
+      {"relative", "../../dotfiles/vintrel.ini", {}, dotfiles / "vintrel.ini",
+       "[Settings]\nNumber of Snowflakes=3\n[Window]\nLeft=1\n", "[Window]\nLeft=1\n"},
+      {"a link to a link", dotfiles / "current.ini", "real.ini", dotfiles / "real.ini",
+       "[Settings]\nNumber of Snowflakes=3\n", "[Settings]\n"},
+      {"to a file not there yet", dotfiles / "new.ini", {}, dotfiles / "new.ini", nullptr, "[Settings]\n"},
+      {"to a malformed file", dotfiles / "vintrel.ini", {}, dotfiles / "vintrel.ini", "not a key file\n",
+       "[Settings]\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SettingsSandbox sandbox;
+    const fs::path dots = sandbox.Root() / "dotfiles";
+    const auto here = [&](const fs::path& path) {
+      return path.is_absolute() ? dots / path.lexically_relative(dotfiles) : path;
+    };
+    fs::create_directories(dots);
+    fs::create_directories(File().parent_path());
+    fs::create_symlink(here(c.link), File());
+    if (!c.secondLink.empty()) {
+      fs::create_symlink(c.secondLink, here(c.link));
+    }
+    if (c.contents != nullptr) {
+      WriteBytes(here(c.target), c.contents);
+    }
+
+    KeyFileSettings{}.Save(kApp, kSection, kKey, "4");
+    EXPECT_TRUE(fs::is_symlink(File())) << "the link was replaced by a file";
+    EXPECT_EQ(fs::read_symlink(File()), here(c.link));
+    const std::string text = ReadBytes(here(c.target));
+    EXPECT_NE(text.find("Number of Snowflakes=4\n"), std::string::npos) << text;
+    EXPECT_NE(text.find(c.kept), std::string::npos) << text;
+    EXPECT_EQ(Stored(), "4");
+    if (std::string_view(c.name) == "to a malformed file") {
+      EXPECT_EQ(ReadBytes(here(c.target).string() + ".bad"), c.contents);
+    }
+    // Nothing of the save is left beside either the link or the file.
+    for (const fs::path& folder : {File().parent_path(), dots}) {
+      for (const auto& entry : fs::directory_iterator(folder)) {
+        EXPECT_EQ(entry.path().filename().string().find(".saving-"), std::string::npos) << entry.path();
+      }
+    }
+  }
+}
+
+TEST_F(KeyFileSettingsTest, TemporaryFilesOfSavesThatWereKilledGoWithTheNextSave) {
+  // A process that has ended, as a killed save's has.
+  const pid_t ended = ::fork();
+  ASSERT_NE(ended, -1);
+  if (ended == 0) {
+    ::_exit(0);
+  }
+  ASSERT_EQ(::waitpid(ended, nullptr, 0), ended);
+  const std::string stale = File().string() + ".saving-" + std::to_string(ended);
+  // One of a save that still runs, and files that only look a little like ours.
+  const std::string running = File().string() + ".saving-" + std::to_string(::getppid());
+  const std::vector<std::string> kept = {running, File().string() + ".saving-notes", File().string() + ".backup"};
+  WriteBytes(File(), "[Settings]\nNumber of Snowflakes=1\n");
+  WriteBytes(stale, "[Settings]\nNumber of Snowfl");
+  for (const std::string& other : kept) {
+    WriteBytes(other, "mine");
+  }
+
+  KeyFileSettings{}.Save(kApp, kSection, kKey, "2");
+  EXPECT_FALSE(std::filesystem::exists(stale));
+  for (const std::string& other : kept) {
+    EXPECT_EQ(ReadBytes(other), "mine") << other;
+  }
+  EXPECT_EQ(Stored(), "2");
 }
 
 TEST_F(KeyFileSettingsTest, AValueThatIsNotUtf8ReadsAsTheDefaultAndSavingReplacesOnlyIt) {

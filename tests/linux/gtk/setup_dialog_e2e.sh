@@ -164,6 +164,17 @@ case $case_name in
     expect_between "flakes on the screen" "$(count_saver_flakes)" 700 1000
     ;;
 
+  a-text-longer-than-gtk-holds-round-trips-exactly)
+    # 70,001 characters, past GTK's own cap of 65,535: shown whole, saved whole.
+    text="$(head -c 70000 /dev/zero | tr '\0' 0)5"
+    store "$text"
+    open_dialog
+    xdotool key End 7 Return
+    expect_dialog_gone Enter
+    stored=$(sed -n 's/^Number of Snowflakes=//p' "$settings")
+    [[ $stored == "${text}7" ]] || fail "stored ${#stored} characters ending in \"${stored: -3}\", expected ${#text} and a 7"
+    ;;
+
   *)
     fail "no such case: $case_name"
     ;;

@@ -197,8 +197,7 @@ TEST_F(SdlRuntimeTest, AMessageBoxWritesItsPromptAsOneLineAndWaitsForOk) {
   // Dismissed by another process, as a user would: find the box by its
   // title, then press Return in it, again until it is gone. Past the
   // deadline the box is killed, so the test fails instead of hanging.
-  // Not a thread: SDL shows its box from a forked child, and a thread busy
-  // in Xlib at that moment would leave the child a lock nobody releases.
+  // Another process, as the user is: the box holds this one until answered.
   const pid_t dismisser = fork();
   ASSERT_NE(dismisser, -1);
   if (dismisser == 0) {

@@ -144,6 +144,19 @@ void CheckForms(Checker& check, const Arguments&) {
     check.Equal(box.left, MulDiv(3150, dpi, 1440), "text box left from twips");
     check.Equal(box.top, MulDiv(225, dpi, 1440), "text box top from twips");
 
+    // Any length the store can hold, typing at its end included.
+    {
+      HWND textBox = GetFocus();
+      const std::string longText = std::string(69999, '0') + "5";
+      runtime.SetControlText(dialog, "txtValue", longText);
+      check.Expect(runtime.ControlText(dialog, "txtValue") == longText, "a text of 70,000 characters comes back whole");
+      SendMessageW(textBox, EM_SETSEL, longText.size(), longText.size());
+      SendMessageW(textBox, WM_CHAR, L'7', 1);
+      const std::string typed = runtime.ControlText(dialog, "txtValue");
+      check.Equal(typed.size(), longText.size() + 1, "typing goes on past 70,000 characters: the length");
+      check.Expect(typed == longText + "7", "typing goes on past 70,000 characters: the 7 at the end");
+    }
+
     // Keys go through the dialog manager; handlers run after the dispatch.
     struct KeyCase {
       const char* Name;
