@@ -12,6 +12,10 @@
 namespace vintrel::linux_backend {
 
 std::shared_ptr<SdlVideo> SdlVideo::Start() {
+  // The saver draws through X itself. Without an X display there is no
+  // saver: SDL must not fall back to a window nobody sees (its off-screen
+  // driver) or probe other window systems. SDL_VIDEODRIVER still overrides.
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
   // Pixel-crisp scaling of the 640 x 480 frame.
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
   // A message box over the saver takes the focus; the saver must stay put.

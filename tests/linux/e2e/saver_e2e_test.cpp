@@ -422,16 +422,10 @@ TEST_F(SaverTest, WithoutADisplayTheSaverAndTheDialogSayWhyOnceAndEndWithAFailur
       const std::optional<int> status = saver_->WaitForExit(20s);
       ASSERT_TRUE(status.has_value()) << "still running";
       const std::string said = StandardError();
-      if (switchText == "/c") {
-        EXPECT_EQ(status, kExitNoWindow) << said;
-        EXPECT_EQ(Count(said, "vintrel: the window \"Vintrel Setup\" could not be opened: "), 1) << said;
-      } else {
-        // SDL opens its window off screen then; the keyboard and pointer
-        // are what can't be had, and set-up fails with the box's line.
-        EXPECT_EQ(status, kExitSetUpFailed) << said;
-        EXPECT_EQ(Count(said, "Error Number Returned: "), 1) << said;
-        EXPECT_EQ(Count(said, "message box"), 0) << said;
-      }
+      const std::string window = switchText == "/c" ? "\"Vintrel Setup\"" : "\"frmMain\"";
+      EXPECT_EQ(status, kExitNoWindow) << said;
+      EXPECT_EQ(Count(said, "vintrel: the window " + window + " could not be opened: "), 1) << said;
+      EXPECT_EQ(Count(said, "Error Number Returned: "), 0) << said;
     }
   }
 }
