@@ -11,6 +11,9 @@ std::shared_ptr<SdlVideo> SdlVideo::Start() {
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
   // A message box over the saver takes the focus; the saver must stay put.
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+  // The display's own screen saver and power management stay the user's:
+  // the monitor still blanks and powers down as the user's settings say.
+  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     throw RuntimeError(kErrDeviceUnavailable, std::string("cannot open the display: ") + SDL_GetError());
   }
