@@ -38,7 +38,8 @@ std::shared_ptr<Direct3DDevice8> LinuxDirect3D8::CreateDevice(std::int32_t adapt
   // The device checks the parameters before the screen changes.
   auto device = std::make_shared<software_device::SoftwareDevice>(presentationParameters,
                                                                   std::make_unique<SdlFramePresenter>(window));
-  if (SDL_SetWindowFullscreen(window->Get(), SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+  // A host's window keeps the size and place the host gives it.
+  if (!window->IsForeign() && SDL_SetWindowFullscreen(window->Get(), SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
     throw Error(D3DERR_NOTAVAILABLE, std::string("Cannot go full screen: ") + SDL_GetError());
   }
   return device;

@@ -186,6 +186,11 @@ void SdlFramePresenter::PresentIntoWindowPixels(const Frame& frame,
   framesSinceWhole_ = whole ? 0 : framesSinceWhole_ + 1;
 }
 
-void SdlFramePresenter::SetCursorVisible(bool visible) { SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE); }
+void SdlFramePresenter::SetCursorVisible(bool visible) {
+  if (window_->IsForeign()) {
+    return;  // the pointer over a host's window is the host's to show or hide
+  }
+  SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
+}
 
 }  // namespace vintrel::linux_backend

@@ -28,6 +28,12 @@ class SdlWindow {
   // Hidden and borderless, covering the desktop it opens on; raises 68
   // "Device unavailable" when it can't be created.
   static std::shared_ptr<SdlWindow> CreateSaverWindow(std::shared_ptr<SdlVideo> video);
+  // Takes over an SDL window made from another program's X window (a
+  // screen-saver host's), which is drawn into but never shown, moved,
+  // resized or destroyed from here.
+  static std::shared_ptr<SdlWindow> Adopt(std::shared_ptr<SdlVideo> video, SDL_Window* foreign) {
+    return std::shared_ptr<SdlWindow>(new SdlWindow(std::move(video), foreign));
+  }
 
   SdlWindow(const SdlWindow&) = delete;
   SdlWindow& operator=(const SdlWindow&) = delete;
@@ -36,6 +42,7 @@ class SdlWindow {
   [[nodiscard]] SDL_Window* Get() const noexcept { return window_; }
   [[nodiscard]] std::uint32_t Id() const noexcept { return SDL_GetWindowID(window_); }
   [[nodiscard]] bool IsShown() const noexcept { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_SHOWN) != 0; }
+  [[nodiscard]] bool IsForeign() const noexcept { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FOREIGN) != 0; }
 
  private:
   SdlWindow(std::shared_ptr<SdlVideo> video, SDL_Window* window) : video_(std::move(video)), window_(window) {}

@@ -1,0 +1,43 @@
+#pragma once
+// The window a screen-saver host gives a hosted run (XScreenSaver's own
+// window, its settings' preview pane, the root window): drawn into as an SDL
+// window, followed when its size changes, and never mapped, moved, resized,
+// grabbed or destroyed from here. When it goes away the run ends.
+
+#include <cstdint>
+#include <memory>
+
+#include "platform/linux/hack_options.h"
+#include "platform/linux/sdl_video.h"
+
+namespace vintrel::linux_backend {
+
+// One for the process, made before the SDL video subsystem starts and kept
+// until it has stopped: X errors about the host's window (it went away while
+// a frame was on its way) say that the window is gone, where Xlib would end
+// the process. Errors about anything else go where they went before.
+class HostWindowGuard {
+ public:
+  explicit HostWindowGuard(HostWindow window);
+  ~HostWindowGuard();
+  HostWindowGuard(const HostWindowGuard&) = delete;
+  HostWindowGuard& operator=(const HostWindowGuard&) = delete;
+
+  // Finds the host's window; raises 68 "Device unavailable" when the host
+  // named no window or the window isn't there. Before the video subsystem
+  // starts, so that nothing of SDL's is made for a run that can't be.
+  void Find();
+  // The window found, as an SDL window; raises 68 when SDL can't take it.
+  std::shared_ptr<SdlWindow> Adopt(std::shared_ptr<SdlVideo> video);
+
+  // Takes in one SDL event: the window's destruction is one.
+  void Notice(const SDL_Event& event);
+  [[nodiscard]] bool WindowGone() const noexcept;
+
+ private:
+  HostWindow window_;
+  std::uint32_t found_ = 0;    // the X window to draw into, once found
+  std::uint32_t adopted_ = 0;  // ... once adopted
+};
+
+}  // namespace vintrel::linux_backend
