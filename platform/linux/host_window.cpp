@@ -50,8 +50,11 @@ unsigned long Resolve(const HostWindow& window) {
     return DefaultRootWindow(display.get());
   }
   watchedWindow.store(window.id);
+  watchedWindowGone.store(false);
+  const XErrorHandler earlier = XSetErrorHandler(OnXError);
   XWindowAttributes attributes{};
   const bool there = XGetWindowAttributes(display.get(), window.id, &attributes) != 0 && !watchedWindowGone.load();
+  XSetErrorHandler(earlier);
   if (!there) {
     NoWindow(window.given + " is not there");
   }
@@ -60,14 +63,18 @@ unsigned long Resolve(const HostWindow& window) {
 
 }  // namespace
 
-HostWindowGuard::HostWindowGuard(HostWindow window) : window_(std::move(window)) {
-  watchedWindowGone.store(false);
-  earlierHandler = XSetErrorHandler(OnXError);
-}
+HostWindowGuard::HostWindowGuard(HostWindow window) : window_(std::move(window)) {}
 
 HostWindowGuard::~HostWindowGuard() {
-  XSetErrorHandler(earlierHandler);
-  earlierHandler = nullptr;
+  if (handlerInstalled_) {
+    // SDL puts back its own earlier handler when it stops; a handler set
+    // since ours stays.
+    const XErrorHandler current = XSetErrorHandler(earlierHandler);
+    if (current != OnXError) {
+      XSetErrorHandler(current);
+    }
+    earlierHandler = nullptr;
+  }
   watchedWindow.store(0);
 }
 
@@ -86,12 +93,18 @@ std::shared_ptr<SdlWindow> HostWindowGuard::Adopt(std::shared_ptr<SdlVideo> vide
     NoWindow(window_.given + ": " + SDL_GetError());
   }
   std::shared_ptr<SdlWindow> adopted = SdlWindow::Adopt(std::move(video), window);
+  // In front of the handler SDL set when it started, which would try to
+  // restore display modes from inside Xlib and hang.
+  watchedWindowGone.store(false);
+  earlierHandler = XSetErrorHandler(OnXError);
+  handlerInstalled_ = true;
   // SDL follows the window's size, and we its end, from its structure events
   // on SDL's own connection. Adding to what SDL selects there takes nothing
   // from the host: those events go to every client that asks.
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
   if (SDL_GetWindowWMInfo(window, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11) {
+    sdlDisplay_ = info.info.x11.display;
     XWindowAttributes attributes{};
     if (XGetWindowAttributes(info.info.x11.display, id, &attributes) != 0) {
       XSelectInput(info.info.x11.display, id, attributes.your_event_mask | StructureNotifyMask);
@@ -114,5 +127,12 @@ void HostWindowGuard::Notice(const SDL_Event& event) {
 }
 
 bool HostWindowGuard::WindowGone() const noexcept { return watchedWindowGone.load(); }
+
+void HostWindowGuard::Settle() {
+  if (sdlDisplay_ != nullptr) {
+    XSync(static_cast<Display*>(sdlDisplay_), 0);
+    sdlDisplay_ = nullptr;
+  }
+}
 
 }  // namespace vintrel::linux_backend

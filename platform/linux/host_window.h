@@ -12,10 +12,10 @@
 
 namespace vintrel::linux_backend {
 
-// One for the process, made before the SDL video subsystem starts and kept
-// until it has stopped: X errors about the host's window (it went away while
-// a frame was on its way) say that the window is gone, where Xlib would end
-// the process. Errors about anything else go where they went before.
+// One for the process. From the moment the window is adopted until the
+// guard goes, X errors about the host's window (it went away while a frame
+// was on its way) say that the window is gone, where Xlib or SDL would end
+// or hang the process. Errors about anything else go where they went before.
 class HostWindowGuard {
  public:
   explicit HostWindowGuard(HostWindow window);
@@ -33,11 +33,16 @@ class HostWindowGuard {
   // Takes in one SDL event: the window's destruction is one.
   void Notice(const SDL_Event& event);
   [[nodiscard]] bool WindowGone() const noexcept;
+  // Takes in what the server still has to say about the window, once SDL's
+  // window has let go of it and before SDL's connection closes.
+  void Settle();
 
  private:
   HostWindow window_;
   std::uint32_t found_ = 0;    // the X window to draw into, once found
   std::uint32_t adopted_ = 0;  // ... once adopted
+  void* sdlDisplay_ = nullptr;   // SDL's connection, once adopted
+  bool handlerInstalled_ = false;
 };
 
 }  // namespace vintrel::linux_backend

@@ -39,6 +39,9 @@ LinuxRuntime::LinuxRuntime(ProjectDescription project, ExecutableLocation locati
 LinuxRuntime::~LinuxRuntime() {
   // Windows go before the video subsystem they live in.
   DestroyNativeForms();
+  if (hostWindow_) {
+    hostWindow_->Settle();
+  }
 }
 
 std::unique_ptr<NativeForm> LinuxRuntime::CreateNativeForm(const FormDescription& description,

@@ -333,7 +333,9 @@ INSTANTIATE_TEST_SUITE_P(
                     FlakesCase{"emptyGives100", "0", {"--flakes", ""}, true, 100, 1600},
                     FlakesCase{"negativeHeldToZero", "1000", {"--flakes", "-5"}, true, 0, 0},
                     FlakesCase{"halfRoundsToEvenDown", "0", {"--flakes", "0.5"}, true, 0, 0},
-                    FlakesCase{"halfRoundsToEvenUp", "0", {"--flakes", "1.5"}, true, 1, 32},
+                    // A flake shows as 16 white pixels: 2 of them as 17 to 32.
+                    FlakesCase{"halfRoundsToEvenUp", "0", {"--flakes", "1.5"}, true, 17, 32},
+                    FlakesCase{"halfRoundsToEvenDownAgain", "0", {"--flakes", "2.5"}, true, 17, 32},
                     FlakesCase{"standaloneIgnoresIt", "0", {"--flakes", "1000"}, false, 0, 0}),
     [](const testing::TestParamInfo<FlakesCase>& testCase) { return testCase.param.name; });
 
