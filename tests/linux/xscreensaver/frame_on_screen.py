@@ -1,9 +1,13 @@
 #!/usr/bin/env python3
-"""Whether two screenshots of a 640 x 480 screen, taken a moment apart, show
-the saver's frame: black 10-pixel bands along the top and left, the backdrop
-stretched over the rest with white flakes over it, and flakes that moved in
-between. Usage: frame_on_screen.py BACKDROP.bmp FIRST.ppm SECOND.ppm
-Prints what it counted; exits 0 when the frame is there and moving."""
+"""Whether two screenshots, taken a moment apart, show the saver's frame:
+black 10-pixel bands along the top and left, the backdrop stretched over the
+rest with white flakes over it, and flakes that moved in between.
+Usage: frame_on_screen.py BACKDROP.bmp FIRST.ppm SECOND.ppm [X Y W H]
+Without a window (X Y W H) the screenshots are of a 640 x 480 screen that
+the frame fills; with one, the frame is looked for inside that window of
+the screen, scaled to fit with its aspect kept, each frame pixel read where
+the nearest-pixel scaling puts it. Prints what it counted; exits 0 when the
+frame is there and moving."""
 
 import os
 import sys
@@ -43,10 +47,35 @@ def near(pixel, colour):
     return all(abs(a - b) <= TOLERANCE for a, b in zip(pixel, colour))
 
 
-def classify(path, backdrop):
+def fit_keeping_aspect(width, height):
+    if width * HEIGHT <= height * WIDTH:
+        fitted = (width, width * HEIGHT // WIDTH)
+    else:
+        fitted = (height * WIDTH // HEIGHT, height)
+    return (width - fitted[0]) // 2, (height - fitted[1]) // 2, fitted[0], fitted[1]
+
+
+def frame_pixels(path, window):
+    """The frame as 640 x 480 RGB bytes, read off the screenshot."""
     width, height, pixels = read_ppm(path)
-    if (width, height) != (WIDTH, HEIGHT):
-        raise SystemExit(f'{path}: {width} x {height}, expected {WIDTH} x {HEIGHT}')
+    if window is None:
+        if (width, height) != (WIDTH, HEIGHT):
+            raise SystemExit(f'{path}: {width} x {height}, expected {WIDTH} x {HEIGHT}')
+        return pixels
+    x0, y0, w, h = window
+    fx, fy, fw, fh = fit_keeping_aspect(w, h)
+    frame = bytearray()
+    for y in range(HEIGHT):
+        sy = y0 + fy + min(fh - 1, (2 * y + 1) * fh // (2 * HEIGHT))
+        for x in range(WIDTH):
+            sx = x0 + fx + min(fw - 1, (2 * x + 1) * fw // (2 * WIDTH))
+            at = 3 * (sy * width + sx)
+            frame += pixels[at:at + 3]
+    return bytes(frame)
+
+
+def classify(path, backdrop, window=None):
+    pixels = frame_pixels(path, window)
     b_width, b_height, rows = backdrop
     counts = {'band_black': 0, 'band_other': 0, 'backdrop': 0, 'white': 0, 'other': 0}
     for y in range(HEIGHT):
@@ -69,10 +98,11 @@ def classify(path, backdrop):
 
 def main():
     backdrop_path, first_path, second_path = sys.argv[1:4]
+    window = tuple(int(value) for value in sys.argv[4:8]) if len(sys.argv) >= 8 else None
     with open(backdrop_path, 'rb') as file:
         backdrop = read_bmp(file.read())
-    first, first_pixels = classify(first_path, backdrop)
-    second, second_pixels = classify(second_path, backdrop)
+    first, first_pixels = classify(first_path, backdrop, window)
+    second, second_pixels = classify(second_path, backdrop, window)
     area = (WIDTH - BAND) * (HEIGHT - BAND)
     moved = first_pixels != second_pixels
     print(f'first {first}, second {second}, moved {moved}')
