@@ -246,6 +246,15 @@ TEST_F(HostedTest, TheHostsSignalsEndTheRunCleanly) {
   }
 }
 
+TEST_F(HostedTest, AHangUpEndsAStandaloneSaverAsTerminationDoes) {
+  host_->Destroy();
+  ASSERT_EQ(RunCommand("xdotool mousemove 640 480"), 0);
+  Start({"/s"});
+  ASSERT_TRUE(WaitForFrame(0, 0, 2)) << StandardError();
+  saver_->Signal(SIGHUP);
+  EXPECT_EQ(saver_->WaitForExit(1s), 0) << StandardError();
+}
+
 TEST_F(HostedTest, TheHostsWindowGoingAwayEndsTheRun) {
   StartOnTheHostWindow();
   ASSERT_TRUE(WaitForFrame()) << StandardError();
