@@ -21,10 +21,12 @@ XErrorHandler earlierHandler = nullptr;
 
 int OnXError(Display* display, XErrorEvent* error) {
   const unsigned long watched = watchedWindow.load();
-  if (watched != 0 && error->resourceid == watched &&
-      (error->error_code == BadWindow || error->error_code == BadDrawable)) {
+  if (watched != 0 && error->resourceid == watched) {
     watchedWindowGone.store(true);
     return 0;
+  }
+  if (watched != 0 && watchedWindowGone.load()) {
+    return 0;  // what drew into the window fails after it; the run is ending
   }
   return earlierHandler != nullptr ? earlierHandler(display, error) : 0;
 }

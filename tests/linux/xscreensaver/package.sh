@@ -19,8 +19,22 @@ fi
 
 work=$(mktemp -d)
 installed=
+# dpkg refuses at once while another dpkg or apt holds its lock (an
+# unattended upgrade, another session's install): wait for it, a while.
+dpkg_waiting() {
+  local tries
+  for tries in $(seq 120); do
+    if dpkg "$@" >"$work/dpkg.log" 2>&1; then
+      return 0
+    fi
+    grep -q -i 'lock' "$work/dpkg.log" || break
+    sleep 1
+  done
+  cat "$work/dpkg.log" >&2
+  return 1
+}
 cleanup() {
-  [[ -z $installed ]] || dpkg --purge vintrel >/dev/null || true
+  [[ -z $installed ]] || dpkg_waiting --purge vintrel || true
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -63,7 +77,7 @@ done
 lintian --fail-on error "$package" 2>&1 | grep -v 'running with root privileges' || true
 lintian --fail-on error "$package" >/dev/null 2>&1 || { echo "lintian found errors" >&2; exit 1; }
 
-dpkg -i "$package" >/dev/null
+dpkg_waiting -i "$package"
 installed=yes
 
 # The standalone saver, as the desktop's command starts it: a frame, then a
@@ -87,7 +101,7 @@ wait "$saver" || status=$?
 # XScreenSaver finds the installed display mode where it looks for hacks.
 "$here/hosted-by-xscreensaver.sh" vintrel /usr/libexec/vintrel/vintrel.bmp
 
-dpkg --purge vintrel >/dev/null
+dpkg_waiting --purge vintrel
 installed=
 for file in /usr/bin/vintrel /usr/libexec/xscreensaver/vintrel /usr/libexec/vintrel; do
   [[ ! -e $file && ! -L $file ]] || { echo "$file is left after purging" >&2; exit 1; }
