@@ -1,11 +1,16 @@
-// Preloaded into the saver by measure-saver: counts the frames it shows. The
-// count lives in a file mapped into memory (VINTREL_FRAME_COUNT_FILE), so the
-// script can read it at any moment at no cost to the saver.
+// Preloaded into the saver by measure-saver: counts the frames it shows and
+// notes when the first one went out. Both live in a file mapped into memory
+// (VINTREL_FRAME_COUNT_FILE: the count, then the first frame's
+// CLOCK_MONOTONIC time in nanoseconds), so the script and the probe can read
+// them at any moment at no cost to the saver.
 
 #include <SDL.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/XShm.h>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -14,25 +19,48 @@
 
 namespace {
 
-std::atomic<std::uint64_t>* MappedCount() {
-  static std::atomic<std::uint64_t>* const count = [] () -> std::atomic<std::uint64_t>* {
+struct Counts {
+  std::atomic<std::uint64_t> Frames;
+  std::atomic<std::uint64_t> FirstFrameAt;
+};
+
+Counts* MappedCounts() {
+  static Counts* const counts = []() -> Counts* {
     const char* path = std::getenv("VINTREL_FRAME_COUNT_FILE");
     if (path == nullptr) return nullptr;
     const int file = open(path, O_RDWR | O_CREAT, 0600);
     if (file < 0) return nullptr;
-    if (ftruncate(file, sizeof(std::uint64_t)) != 0) {
+    if (ftruncate(file, sizeof(Counts)) != 0) {
       close(file);
       return nullptr;
     }
-    void* memory = mmap(nullptr, sizeof(std::uint64_t), PROT_READ | PROT_WRITE, MAP_SHARED, file, 0);
+    void* memory = mmap(nullptr, sizeof(Counts), PROT_READ | PROT_WRITE, MAP_SHARED, file, 0);
     close(file);
-    return memory == MAP_FAILED ? nullptr : static_cast<std::atomic<std::uint64_t>*>(memory);
+    return memory == MAP_FAILED ? nullptr : static_cast<Counts*>(memory);
   }();
-  return count;
+  return counts;
 }
 
+// Set while one of SDL's calls runs: the images it puts are part of its frame.
+thread_local bool insideSdl = false;
+
+struct InsideSdl {
+  InsideSdl() { insideSdl = true; }
+  ~InsideSdl() { insideSdl = false; }
+  InsideSdl(const InsideSdl&) = delete;
+  InsideSdl& operator=(const InsideSdl&) = delete;
+};
+
 void CountFrame() {
-  if (auto* count = MappedCount()) count->fetch_add(1, std::memory_order_relaxed);
+  if (insideSdl) return;
+  Counts* counts = MappedCounts();
+  if (counts == nullptr) return;
+  if (counts->FirstFrameAt.load(std::memory_order_relaxed) == 0) {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    counts->FirstFrameAt.store(static_cast<std::uint64_t>(now.tv_sec) * 1'000'000'000U + static_cast<std::uint64_t>(now.tv_nsec));
+  }
+  counts->Frames.fetch_add(1, std::memory_order_release);
 }
 
 template <typename Function>
@@ -42,21 +70,41 @@ Function Next(const char* name) {
 
 }  // namespace
 
-// The presenter shows a frame through one of these.
+// The presenter shows a frame through one of these: SDL's renderer or window
+// surface, or one image put into the window per frame.
 extern "C" void SDL_RenderPresent(SDL_Renderer* renderer) {
   static const auto next = Next<void (*)(SDL_Renderer*)>("SDL_RenderPresent");
   CountFrame();
+  const InsideSdl inside;
   next(renderer);
 }
 
 extern "C" int SDL_UpdateWindowSurface(SDL_Window* window) {
   static const auto next = Next<int (*)(SDL_Window*)>("SDL_UpdateWindowSurface");
   CountFrame();
+  const InsideSdl inside;
   return next(window);
 }
 
 extern "C" int SDL_UpdateWindowSurfaceRects(SDL_Window* window, const SDL_Rect* rects, int count) {
   static const auto next = Next<int (*)(SDL_Window*, const SDL_Rect*, int)>("SDL_UpdateWindowSurfaceRects");
   CountFrame();
+  const InsideSdl inside;
   return next(window, rects, count);
+}
+
+extern "C" Bool XShmPutImage(Display* display, Drawable drawable, GC gc, XImage* image, int sourceX, int sourceY,
+                             int targetX, int targetY, unsigned width, unsigned height, Bool sendEvent) {
+  static const auto next = Next<Bool (*)(Display*, Drawable, GC, XImage*, int, int, int, int, unsigned, unsigned, Bool)>(
+      "XShmPutImage");
+  CountFrame();
+  return next(display, drawable, gc, image, sourceX, sourceY, targetX, targetY, width, height, sendEvent);
+}
+
+extern "C" int XPutImage(Display* display, Drawable drawable, GC gc, XImage* image, int sourceX, int sourceY,
+                         int targetX, int targetY, unsigned width, unsigned height) {
+  static const auto next =
+      Next<int (*)(Display*, Drawable, GC, XImage*, int, int, int, int, unsigned, unsigned)>("XPutImage");
+  CountFrame();
+  return next(display, drawable, gc, image, sourceX, sourceY, targetX, targetY, width, height);
 }

@@ -1,5 +1,6 @@
 #include "platform/linux/frame_pacer.h"
 
+#include <algorithm>
 #include <thread>
 #include <utility>
 
@@ -13,23 +14,36 @@ FramePacer::Hooks RealTime() {
                            [](FramePacer::Duration duration) { std::this_thread::sleep_for(duration); }};
 }
 
+FramePacer::Duration PeriodOf(int hz) {
+  return std::chrono::duration_cast<FramePacer::Duration>(std::chrono::duration<double>(1.0 / static_cast<double>(hz)));
+}
+
 }  // namespace
 
 FramePacer::FramePacer(int refreshHz) : FramePacer(refreshHz, RealTime()) {}
 
 FramePacer::FramePacer(int refreshHz, Hooks hooks)
-    : period_(std::chrono::duration_cast<Duration>(std::chrono::duration<double>(
-          1.0 / static_cast<double>(refreshHz > 0 ? refreshHz : kFallbackRefreshHz)))),
+    : FramePacer(refreshHz, refreshHz > 0 ? refreshHz : kFallbackRefreshHz, std::move(hooks)) {}
+
+FramePacer::FramePacer(int refreshHz, int mostPerSecond) : FramePacer(refreshHz, mostPerSecond, RealTime()) {}
+
+FramePacer::FramePacer(int refreshHz, int mostPerSecond, Hooks hooks)
+    : period_(PeriodOf(std::min(refreshHz > 0 ? refreshHz : mostPerSecond, mostPerSecond))),
+      refresh_(PeriodOf(refreshHz > 0 ? refreshHz : mostPerSecond)),
       hooks_(std::move(hooks)) {}
 
 void FramePacer::BeforePresent() {
   const Clock::time_point now = hooks_.Now();
+  // Under vsync a present ends at the refresh after it starts: starting half
+  // a refresh early shows the frame at the refresh nearest its time.
+  const bool vsync = TrustsVsync();
+  const Duration lead = vsync ? refresh_ / 2 : Duration::zero();
   if (!started_) {
     started_ = true;
     deadline_ = now + period_;
-  } else if (!TrustsVsync()) {
-    if (now < deadline_) {
-      hooks_.SleepFor(deadline_ - now);
+  } else if (!vsync || SkipsRefreshes()) {
+    if (now < deadline_ - lead) {
+      hooks_.SleepFor(deadline_ - lead - now);
       deadline_ += period_;
     } else if (now - deadline_ > period_) {
       // Far behind (a slow frame, a message box): start afresh rather than
@@ -44,13 +58,15 @@ void FramePacer::BeforePresent() {
 
 void FramePacer::AfterPresent() {
   const Clock::time_point now = hooks_.Now();
-  const bool blocked = now - presentStarted_ >= period_ / 4;
+  const bool blocked = now - presentStarted_ >= refresh_ / 4;
   const bool wasTrusted = TrustsVsync();
   if (wasTrusted) {
-    // Under vsync, presents come one refresh apart; much sooner means they
-    // only took long and never waited.
-    const bool tooSoon = now - lastPresentEnded_ < period_ * 3 / 4;
-    if (!blocked || tooSoon) {
+    // Under vsync, presents come at least one refresh apart; much sooner
+    // means they only took long and never waited. Where frames skip
+    // refreshes the pacer sleeps to just before a refresh, so a short wait
+    // is no sign against vsync.
+    const bool tooSoon = now - lastPresentEnded_ < refresh_ * 3 / 4;
+    if ((!blocked && !SkipsRefreshes()) || tooSoon) {
       vsyncRefuted_ = true;
     }
   } else if (blocked) {
@@ -59,7 +75,7 @@ void FramePacer::AfterPresent() {
     blockingPresents_ = 0;
   }
   lastPresentEnded_ = now;
-  if (wasTrusted) {
+  if (wasTrusted && !SkipsRefreshes()) {
     deadline_ = now + period_;  // paces from here at once should vsync stop
   }
 }

@@ -39,8 +39,8 @@ std::shared_ptr<Direct3DDevice8> LinuxDirect3D8::CreateDevice(std::int32_t adapt
   auto device = std::make_shared<software_device::SoftwareDevice>(presentationParameters,
                                                                   std::make_unique<SdlFramePresenter>(window));
   // A host's window keeps the size and place the host gives it.
-  if (!window->IsForeign() && SDL_SetWindowFullscreen(window->Get(), SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
-    throw Error(D3DERR_NOTAVAILABLE, std::string("Cannot go full screen: ") + SDL_GetError());
+  if (!window->IsForeign()) {
+    window->GoFullScreen();
   }
   return device;
 }

@@ -9,10 +9,17 @@
 #include "platform/error.h"
 #include "platform/linux/letterbox.h"
 
+// SDL's window-system header brings Xlib, whose macros would clash with the
+// names above: it comes last.
+#include <SDL_syswm.h>
+
 namespace vintrel::linux_backend {
 namespace {
 
 using software_device::Frame;
+
+// The snowfall's pace, whatever the display's refresh.
+constexpr int kFramesPerSecond = 60;
 
 int RefreshRateOf(SDL_Window* window) {
   SDL_DisplayMode mode{};
@@ -21,6 +28,23 @@ int RefreshRateOf(SDL_Window* window) {
     return 0;
   }
   return mode.refresh_rate;
+}
+
+SDL_SysWMinfo WindowSystemInfoOf(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) {
+    throw Error(D3DERR_NOTAVAILABLE, std::string("The saver window is no X window: ") + SDL_GetError());
+  }
+  return info;
+}
+
+// A cheap question, one round trip and nothing loaded: an X server without
+// direct rendering has no graphics hardware for this client to use.
+bool ServerRendersDirectly(Display* display) {
+  int opcode = 0, event = 0, error = 0;
+  return XQueryExtension(display, "DRI3", &opcode, &event, &error) != 0 ||
+         XQueryExtension(display, "DRI2", &opcode, &event, &error) != 0;
 }
 
 // Whether OpenGL behind the renderer is a rasteriser on the processor
@@ -59,29 +83,30 @@ bool DrawsOnTheProcessor(SDL_Renderer* renderer) {
 
 }  // namespace
 
-SdlFramePresenter::SdlFramePresenter(std::shared_ptr<SdlWindow> window)
-    : window_(std::move(window)), pacer_(RefreshRateOf(window_->Get())) {
-  // Vsync where the hardware has it; the pacer covers where it has not.
-  renderer_ = SDL_CreateRenderer(window_->Get(), -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-  if (renderer_ != nullptr && DrawsOnTheProcessor(renderer_)) {
-    SDL_DestroyRenderer(renderer_);
-    renderer_ = nullptr;
+SdlFramePresenter::SdlFramePresenter(std::shared_ptr<SdlWindow> window) : window_(std::move(window)) {
+  const SDL_SysWMinfo info = WindowSystemInfoOf(window_->Get());
+  // A host's window is only drawn into: no OpenGL context is made on it.
+  if (!window_->IsForeign() && ServerRendersDirectly(info.info.x11.display) && StartRenderer()) {
+    return;
   }
-  if (renderer_ != nullptr) {
+  windowPixels_ = std::make_unique<X11WindowPresenter>(info.info.x11.window);
+}
+
+bool SdlFramePresenter::StartRenderer() {
+  // Vsync where the hardware has it; the pacer holds frames to 60 a second
+  // on faster displays and paces where vsync turns out not to wait.
+  renderer_ = SDL_CreateRenderer(window_->Get(), -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+  if (renderer_ != nullptr && !DrawsOnTheProcessor(renderer_)) {
     texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB565, SDL_TEXTUREACCESS_STREAMING, Frame::kWidth,
                                  Frame::kHeight);
-    if (texture_ == nullptr) {
-      SDL_DestroyRenderer(renderer_);
-      renderer_ = nullptr;
-    }
   }
-  if (renderer_ == nullptr) {
-    // The window's own pixels, not an OpenGL texture standing in for them.
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    if (SDL_GetWindowSurface(window_->Get()) == nullptr) {
-      throw Error(D3DERR_NOTAVAILABLE, std::string("Cannot draw into the saver window: ") + SDL_GetError());
-    }
+  if (texture_ == nullptr) {
+    if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+    renderer_ = nullptr;
+    return false;
   }
+  rendererPacer_ = std::make_unique<FramePacer>(RefreshRateOf(window_->Get()), kFramesPerSecond);
+  return true;
 }
 
 SdlFramePresenter::~SdlFramePresenter() {
@@ -97,7 +122,7 @@ void SdlFramePresenter::PresentFrame(const Frame& frame) {
   if (renderer_ != nullptr) {
     PresentWithRenderer(frame);
   } else {
-    PresentIntoWindowPixels(frame, nullptr);
+    windowPixels_->PresentFrame(frame);
   }
 }
 
@@ -105,7 +130,7 @@ void SdlFramePresenter::PresentChanges(const Frame& frame, std::span<const softw
   if (renderer_ != nullptr) {
     PresentWithRenderer(frame);  // the hardware scales the whole frame anyway
   } else {
-    PresentIntoWindowPixels(frame, &changed);
+    windowPixels_->PresentChanges(frame, changed);
   }
 }
 
@@ -125,72 +150,23 @@ void SdlFramePresenter::PresentWithRenderer(const Frame& frame) {
   if (SDL_RenderClear(renderer_) != 0 || SDL_RenderCopy(renderer_, texture_, nullptr, &target) != 0) {
     FrameLost("Cannot draw the frame");
   }
-  pacer_.BeforePresent();
+  rendererPacer_->BeforePresent();
   SDL_RenderPresent(renderer_);
-  pacer_.AfterPresent();
-}
-
-void SdlFramePresenter::PresentIntoWindowPixels(const Frame& frame,
-                                                const std::span<const software_device::FrameRect>* changed) {
-  // A whole frame now and then: the display may have lost what the window
-  // showed (another window passed over it) without the saver knowing.
-  constexpr int kMostFramesBetweenWholeOnes = 60;
-  // Until this frame is shown, the window shows neither it nor the last one.
-  const bool showedLastFrame = std::exchange(windowShowsLastFrame_, false);
-  // Asked afresh each frame: the surface changes when the window does.
-  SDL_Surface* surface = SDL_GetWindowSurface(window_->Get());
-  if (surface == nullptr) {
-    FrameLost("Cannot reach the window's pixels");
-  }
-  if (surface->format->BytesPerPixel != 4) {
-    throw Error(D3DERR_NOTAVAILABLE, "The display's pixels are not 32-bit");
-  }
-  if (!scaler_ || scalerFormat_ != surface->format->format) {
-    const SDL_PixelFormat* format = surface->format;
-    scaler_.emplace([format](std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
-      return SDL_MapRGB(format, red, green, blue);
-    });
-    scalerFormat_ = surface->format->format;
-  }
-  if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) {
-    FrameLost("Cannot write the window's pixels");
-  }
-  const bool whole = changed == nullptr || !showedLastFrame || surface != shownSurface_ ||
-                     surface->w != shownWidth_ || surface->h != shownHeight_ ||
-                     framesSinceWhole_ >= kMostFramesBetweenWholeOnes;
-  auto* const pixels = static_cast<std::uint32_t*>(surface->pixels);
-  drawn_.clear();
-  if (whole) {
-    scaler_->Draw(frame, pixels, surface->w, surface->h, surface->pitch);
-  } else {
-    scaler_->DrawChanged(frame, pixels, surface->w, surface->h, surface->pitch, *changed, drawn_);
-  }
-  if (SDL_MUSTLOCK(surface)) {
-    SDL_UnlockSurface(surface);
-  }
-  sentRects_.clear();
-  for (const ScreenRect& rect : drawn_) sentRects_.push_back({rect.X, rect.Y, rect.Width, rect.Height});
-  pacer_.BeforePresent();
-  // With nothing changed the call still goes out: it waits for the display.
-  const int status = whole ? SDL_UpdateWindowSurface(window_->Get())
-                           : SDL_UpdateWindowSurfaceRects(window_->Get(), sentRects_.data(),
-                                                          static_cast<int>(sentRects_.size()));
-  if (status != 0) {
-    FrameLost("Cannot show the frame");
-  }
-  pacer_.AfterPresent();
-  windowShowsLastFrame_ = true;
-  shownSurface_ = surface;
-  shownWidth_ = surface->w;
-  shownHeight_ = surface->h;
-  framesSinceWhole_ = whole ? 0 : framesSinceWhole_ + 1;
+  rendererPacer_->AfterPresent();
 }
 
 void SdlFramePresenter::SetCursorVisible(bool visible) {
   if (window_->IsForeign()) {
     return;  // the pointer over a host's window is the host's to show or hide
   }
-  SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
+  // SDL keeps the pointer's look over its windows and puts it back as the
+  // pointer comes in: the cursor is SDL's to hide. Set only when it changes,
+  // as the device asks every frame.
+  const int shown = visible ? SDL_ENABLE : SDL_DISABLE;
+  if (shown != cursorShown_) {
+    SDL_ShowCursor(shown);
+    cursorShown_ = shown;
+  }
 }
 
 }  // namespace vintrel::linux_backend

@@ -1,18 +1,22 @@
 #pragma once
-// Shows the composed 640 x 480 frames in the saver window: scaled to fit
-// with the aspect kept, black bars, nearest-pixel scaling, paced to the
-// display's refresh. Graphics hardware scales where there is some (with
-// vsync); elsewhere the frame is scaled straight into the window's pixels,
-// as a software rasteriser behind OpenGL would only add copies.
+// Shows the composed 640 x 480 frames in the saver's SDL window: scaled to
+// fit with the aspect kept, black bars, nearest-pixel scaling, 60 frames a
+// second whatever the display's refresh.
+//
+// How is chosen without loading OpenGL: only an X server that renders
+// directly on graphics hardware (it offers DRI3 or DRI2) gets SDL's renderer,
+// which scales on the hardware with vsync; it is kept only if OpenGL then
+// says it draws on the hardware. Everywhere else (no GPU, a virtual or remote
+// display) the frame goes straight into the window's pixels
+// (X11WindowPresenter), as a rasteriser on the processor behind OpenGL would
+// only add copies, memory and threads.
 
 #include <memory>
-#include <optional>
 #include <span>
-#include <vector>
 
 #include "platform/linux/frame_pacer.h"
 #include "platform/linux/sdl_video.h"
-#include "platform/linux/surface_scaler.h"
+#include "platform/linux/x11_window_presenter.h"
 #include "platform/software_device/frame_presenter.h"
 
 namespace vintrel::linux_backend {
@@ -32,7 +36,7 @@ class SdlFramePresenter final : public software_device::FramePresenter {
   // gone away for now, and the next frame tries again.
   void PresentFrame(const software_device::Frame& frame) override;
   // Into the window's pixels, only what shows the changed rectangles is
-  // redrawn and sent to the display; now and then the whole frame is.
+  // redrawn and sent to the display.
   void PresentChanges(const software_device::Frame& frame,
                       std::span<const software_device::FrameRect> changed) override;
   void SetCursorVisible(bool visible) override;
@@ -40,25 +44,17 @@ class SdlFramePresenter final : public software_device::FramePresenter {
   [[nodiscard]] Path UsedPath() const noexcept { return renderer_ != nullptr ? Path::GraphicsHardware : Path::WindowPixels; }
 
  private:
+  // Whether the hardware path is up; false leaves nothing of it behind but
+  // what OpenGL loaded.
+  bool StartRenderer();
   void PresentWithRenderer(const software_device::Frame& frame);
-  // `changed` null: the whole frame.
-  void PresentIntoWindowPixels(const software_device::Frame& frame,
-                               const std::span<const software_device::FrameRect>* changed);
 
   std::shared_ptr<SdlWindow> window_;
   SDL_Renderer* renderer_ = nullptr;  // null: the window-pixels path
   SDL_Texture* texture_ = nullptr;
-  std::optional<SurfaceScaler> scaler_;
-  std::uint32_t scalerFormat_ = SDL_PIXELFORMAT_UNKNOWN;
-  // What the window shows: the frame handed over last, drawn into this
-  // surface of this size; otherwise the next frame is drawn whole.
-  bool windowShowsLastFrame_ = false;
-  SDL_Surface* shownSurface_ = nullptr;
-  int shownWidth_ = 0, shownHeight_ = 0;
-  int framesSinceWhole_ = 0;
-  std::vector<ScreenRect> drawn_;
-  std::vector<SDL_Rect> sentRects_;
-  FramePacer pacer_;
+  std::unique_ptr<FramePacer> rendererPacer_;
+  std::unique_ptr<X11WindowPresenter> windowPixels_;
+  int cursorShown_ = -1;  // SDL_ENABLE or SDL_DISABLE as last set; -1 unknown
 };
 
 }  // namespace vintrel::linux_backend

@@ -4,6 +4,11 @@
 
 #include "platform/error.h"
 
+// SDL's window-system header brings Xlib, whose macros would clash with the
+// names above: it comes last.
+#include <SDL_syswm.h>
+#include <X11/Xatom.h>
+
 namespace vintrel::linux_backend {
 
 std::shared_ptr<SdlVideo> SdlVideo::Start() {
@@ -37,5 +42,88 @@ std::shared_ptr<SdlWindow> SdlWindow::CreateSaverWindow(std::shared_ptr<SdlVideo
 }
 
 SdlWindow::~SdlWindow() { SDL_DestroyWindow(window_); }
+
+namespace {
+
+struct XWindowOf {
+  Display* display = nullptr;
+  Window window = 0;
+};
+
+XWindowOf XWindowBehind(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return {};
+  return {info.info.x11.display, info.info.x11.window};
+}
+
+bool WindowManagerRuns(Display* display) {
+  const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* value = nullptr;
+  const bool found = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW, &type,
+                                        &format, &count, &after, &value) == Success &&
+                     count == 1;
+  if (value != nullptr) XFree(value);
+  return found;
+}
+
+}  // namespace
+
+void SdlWindow::GoFullScreen() const {
+  const XWindowOf x = XWindowBehind(window_);
+  if (x.display == nullptr) return;
+  Display* const display = x.display;
+  const Atom state = XInternAtom(display, "_NET_WM_STATE", False);
+  const Atom fullScreen = XInternAtom(display, "_NET_WM_STATE_FULLSCREEN", False);
+  // A compositor may then leave the window's pixels alone.
+  const Atom bypass = XInternAtom(display, "_NET_WM_BYPASS_COMPOSITOR", False);
+  const long bypassOn = 1;
+  XChangeProperty(display, x.window, bypass, XA_CARDINAL, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(&bypassOn), 1);
+  XWindowAttributes attributes{};
+  const bool mapped = XGetWindowAttributes(display, x.window, &attributes) != 0 && attributes.map_state != IsUnmapped;
+  if (mapped && WindowManagerRuns(display)) {
+    XEvent request{};
+    request.xclient.type = ClientMessage;
+    request.xclient.window = x.window;
+    request.xclient.message_type = state;
+    request.xclient.format = 32;
+    request.xclient.data.l[0] = 1;  // add
+    request.xclient.data.l[1] = static_cast<long>(fullScreen);
+    request.xclient.data.l[3] = 1;  // from an application
+    XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask,
+               &request);
+  } else {
+    // Unmapped, the window manager reads the state when the window maps;
+    // with none, the state is only this note.
+    XChangeProperty(display, x.window, state, XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&fullScreen), 1);
+    XRaiseWindow(display, x.window);
+  }
+  XFlush(display);
+}
+
+bool SdlWindow::IsFullScreen() const {
+  const XWindowOf x = XWindowBehind(window_);
+  if (x.display == nullptr) return false;
+  const Atom state = XInternAtom(x.display, "_NET_WM_STATE", False);
+  const Atom fullScreen = XInternAtom(x.display, "_NET_WM_STATE_FULLSCREEN", False);
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* value = nullptr;
+  bool found = false;
+  if (XGetWindowProperty(x.display, x.window, state, 0, 64, False, XA_ATOM, &type, &format, &count, &after, &value) ==
+          Success &&
+      value != nullptr) {
+    const auto* atoms = reinterpret_cast<const Atom*>(value);
+    for (unsigned long k = 0; k < count; ++k) found = found || atoms[k] == fullScreen;
+  }
+  if (value != nullptr) XFree(value);
+  return found;
+}
 
 }  // namespace vintrel::linux_backend

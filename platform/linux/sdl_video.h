@@ -44,6 +44,16 @@ class SdlWindow {
   [[nodiscard]] bool IsShown() const noexcept { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_SHOWN) != 0; }
   [[nodiscard]] bool IsForeign() const noexcept { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FOREIGN) != 0; }
 
+  // Full screen on the desktop it covers, at once: the window manager, if
+  // there is one, is asked for it (EWMH) and not waited for; without one the
+  // window already covers the desktop and is raised. SDL's own full-screen
+  // switch waits 100 ms each way for a change that never comes to a window
+  // that already covers the desktop.
+  void GoFullScreen() const;
+  // Whether the window's state says full screen (as the window manager, or
+  // GoFullScreen without one, set it).
+  [[nodiscard]] bool IsFullScreen() const;
+
  private:
   SdlWindow(std::shared_ptr<SdlVideo> video, SDL_Window* window) : video_(std::move(video)), window_(window) {}
 

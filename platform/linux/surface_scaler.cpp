@@ -13,6 +13,12 @@ SurfaceScaler::SurfaceScaler(const MapRgb& mapRgb) : colours_(65536), black_(map
   }
 }
 
+void SurfaceScaler::ConvertRow(const std::uint16_t* source, int first, int last) {
+  for (int column = first; column <= last; ++column) {
+    row_[static_cast<std::size_t>(column)] = colours_[source[column]];
+  }
+}
+
 void SurfaceScaler::Prepare(int width, int height) {
   if (width == width_ && height == height_) {
     return;
@@ -56,15 +62,26 @@ void SurfaceScaler::DrawChanged(const Frame& frame, std::uint32_t* target, int w
     const int x0 = at(firstColumnShowing_, rect.X0, Frame::kWidth), x1 = at(firstColumnShowing_, rect.X1, Frame::kWidth);
     const int y0 = at(firstRowShowing_, rect.Y0, Frame::kHeight), y1 = at(firstRowShowing_, rect.Y1, Frame::kHeight);
     if (x0 >= x1 || y0 >= y1) continue;
+    const std::uint32_t* previousOut = nullptr;
     for (int y = y0; y < y1; ++y) {
       auto* out = reinterpret_cast<std::uint32_t*>(reinterpret_cast<std::uint8_t*>(target) +
                                                    static_cast<std::ptrdiff_t>(fit_.Y + y) * pitch) +
                   fit_.X;
+      if (previousOut != nullptr && sourceRow_[static_cast<std::size_t>(y)] == sourceRow_[static_cast<std::size_t>(y - 1)]) {
+        // The same frame row again.
+        std::memcpy(out + x0, previousOut + x0, static_cast<std::size_t>(x1 - x0) * sizeof(std::uint32_t));
+        previousOut = out;
+        continue;
+      }
       const std::uint16_t* source =
           frame.Pixels.data() + static_cast<std::size_t>(sourceRow_[static_cast<std::size_t>(y)]) * Frame::kWidth;
-      for (int x = x0; x < x1; ++x) {
-        out[x] = colours_[source[sourceColumn_[static_cast<std::size_t>(x)]]];
+      if (fit_.Width <= Frame::kWidth) {
+        for (int x = x0; x < x1; ++x) out[x] = colours_[source[sourceColumn_[static_cast<std::size_t>(x)]]];
+      } else {
+        ConvertRow(source, sourceColumn_[static_cast<std::size_t>(x0)], sourceColumn_[static_cast<std::size_t>(x1 - 1)]);
+        for (int x = x0; x < x1; ++x) out[x] = row_[sourceColumn_[static_cast<std::size_t>(x)]];
       }
+      previousOut = out;
     }
     drawn.push_back({fit_.X + x0, fit_.Y + y0, x1 - x0, y1 - y0});
   }
@@ -94,8 +111,11 @@ void SurfaceScaler::Draw(const Frame& frame, std::uint32_t* target, int width, i
     }
     std::fill_n(row, static_cast<std::size_t>(fit_.X), black_);
     std::uint32_t* out = row + fit_.X;
-    for (std::size_t x = 0; x < sourceColumn_.size(); ++x) {
-      out[x] = colours_[source[sourceColumn_[x]]];
+    if (fit_.Width <= Frame::kWidth) {
+      for (std::size_t x = 0; x < sourceColumn_.size(); ++x) out[x] = colours_[source[sourceColumn_[x]]];
+    } else {
+      ConvertRow(source, sourceColumn_.front(), sourceColumn_.back());
+      for (std::size_t x = 0; x < sourceColumn_.size(); ++x) out[x] = row_[sourceColumn_[x]];
     }
     std::fill(out + sourceColumn_.size(), row + width, black_);
     previousSource = source;

@@ -40,8 +40,14 @@ class SurfaceScaler {
 
  private:
   void Prepare(int width, int height);
+  // Columns first..last of a frame row into row_, as target pixels: each
+  // frame pixel is looked up once, however many target pixels show it (where
+  // the picture is wider than the frame; otherwise pixels are looked up
+  // straight).
+  void ConvertRow(const std::uint16_t* source, int first, int last);
 
   std::vector<std::uint32_t> colours_;  // R5G6B5 -> target pixel
+  std::array<std::uint32_t, software_device::Frame::kWidth> row_{};
   std::uint32_t black_;
   int width_ = -1;
   int height_ = -1;

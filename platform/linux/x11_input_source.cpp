@@ -1,7 +1,9 @@
 #include "platform/linux/x11_input_source.h"
 
 #include <array>
+#include <bitset>
 #include <string>
+#include <utility>
 
 #include "platform/directx.h"
 #include "platform/error.h"
@@ -16,6 +18,12 @@ namespace vintrel::linux_backend {
 namespace {
 
 constexpr std::int32_t kWheelNotch = 120;
+constexpr int kWheelAway = 4;
+constexpr int kWheelToward = 5;
+// A program that moves the pointer (XWarpPointer) makes no raw event: the
+// position is asked for every so many readings all the same, a few times a
+// second at 60 readings a second.
+constexpr int kReadingsBetweenPositionChecks = 8;
 
 struct DisplayCloser {
   void operator()(Display* display) const { XCloseDisplay(display); }
@@ -33,16 +41,24 @@ int ButtonIndexOf(int xButton) {
   }
 }
 
+// What Start... forgets of the events that came before it.
+enum class Forget { Nothing, Keys, Pointer };
+
 }  // namespace
 
 struct X11InputSource::Connection {
   std::unique_ptr<Display, DisplayCloser> display;
   Window root = 0;
-  int xinputOpcode = -1;  // -1: no XInput2, taps go unseen
+  int xinputOpcode = -1;  // -1: no XInput2, every reading asks the server
+  long roundTrips = 0;
 
-  KeyBytes keysPressed{};
+  std::bitset<256> keysHeld;  // by X key code
+  KeyBytes keysPressed{};     // by DirectInput code, since the last reading
+  std::array<bool, 4> buttonsHeld{};
   std::array<bool, 4> buttonsPressed{};
   std::int32_t wheel = 0;
+  bool pointerMoved = false;  // a move came since the position was last asked
+  int readingsWithoutPosition = 0;
   int lastX = 0;
   int lastY = 0;
   bool hasPosition = false;
@@ -61,16 +77,19 @@ struct X11InputSource::Connection {
     }
     std::array<unsigned char, XIMaskLen(XI_LASTEVENT)> bits{};
     XISetMask(bits.data(), XI_RawKeyPress);
+    XISetMask(bits.data(), XI_RawKeyRelease);
     XISetMask(bits.data(), XI_RawButtonPress);
+    XISetMask(bits.data(), XI_RawButtonRelease);
+    XISetMask(bits.data(), XI_RawMotion);
     XIEventMask mask{XIAllMasterDevices, static_cast<int>(bits.size()), bits.data()};
     XISelectEvents(display.get(), root, &mask, 1);
     XSync(display.get(), 0);
+    roundTrips += 3;
     xinputOpcode = opcode;
   }
 
-  // Takes in every event the server has generated up to now.
-  void Drain() {
-    XSync(display.get(), 0);
+  // Takes in the events that have arrived, without asking the server.
+  void ReadEvents(Forget forget = Forget::Nothing) {
     while (XPending(display.get()) > 0) {
       XEvent event;
       XNextEvent(display.get(), &event);
@@ -80,29 +99,87 @@ struct X11InputSource::Connection {
         continue;
       }
       const auto* raw = static_cast<const XIRawEvent*>(cookie->data);
-      if (cookie->evtype == XI_RawKeyPress) {
-        keysPressed[DirectInputKeyOf(static_cast<unsigned>(raw->detail))] = 1;
-      } else if (cookie->evtype == XI_RawButtonPress) {
-        if (raw->detail == 4) {
-          wheel += kWheelNotch;
-        } else if (raw->detail == 5) {
-          wheel -= kWheelNotch;
-        } else if (const int index = ButtonIndexOf(raw->detail); index >= 0) {
-          buttonsPressed[static_cast<std::size_t>(index)] = true;
+      const bool keyEvent = cookie->evtype == XI_RawKeyPress || cookie->evtype == XI_RawKeyRelease;
+      if ((forget == Forget::Keys && keyEvent) || (forget == Forget::Pointer && !keyEvent)) {
+        XFreeEventData(display.get(), cookie);
+        continue;
+      }
+      const auto code = static_cast<unsigned>(raw->detail);
+      switch (cookie->evtype) {
+        case XI_RawKeyPress:
+          if (code < keysHeld.size()) keysHeld.set(code);
+          keysPressed[DirectInputKeyOf(code)] = 1;
+          break;
+        case XI_RawKeyRelease:
+          if (code < keysHeld.size()) keysHeld.reset(code);
+          break;
+        case XI_RawButtonPress:
+        case XI_RawButtonRelease: {
+          const bool down = cookie->evtype == XI_RawButtonPress;
+          if (raw->detail == kWheelAway || raw->detail == kWheelToward) {
+            if (down) wheel += raw->detail == kWheelAway ? kWheelNotch : -kWheelNotch;
+          } else if (const int index = ButtonIndexOf(raw->detail); index >= 0) {
+            buttonsHeld[static_cast<std::size_t>(index)] = down;
+            if (down) buttonsPressed[static_cast<std::size_t>(index)] = true;
+          }
+          break;
         }
+        case XI_RawMotion:
+          pointerMoved = true;
+          break;
+        default:
+          break;
       }
       XFreeEventData(display.get(), cookie);
     }
   }
 
+  // The keys down now, as the server has them. Its answer comes after every
+  // event it sent before, so the events queued then are older than it.
+  void QueryKeys() {
+    std::array<char, 32> keymap{};
+    XQueryKeymap(display.get(), keymap.data());
+    ++roundTrips;
+    keysHeld.reset();
+    for (unsigned byte = 0; byte < keymap.size(); ++byte) {
+      const auto bits = static_cast<unsigned char>(keymap[byte]);
+      for (unsigned bit = 0; bit < 8; ++bit) {
+        if ((bits & (1U << bit)) != 0) keysHeld.set(byte * 8 + bit);
+      }
+    }
+  }
+
   // The pointer's position and held buttons; false when it is on another
   // screen of the display.
-  bool QueryPointer(int& x, int& y, unsigned& buttonMask) const {
+  bool QueryPointer(int& x, int& y, unsigned& buttonMask) {
     Window rootReturn = 0;
     Window child = 0;
     int windowX = 0;
     int windowY = 0;
+    ++roundTrips;
     return XQueryPointer(display.get(), root, &rootReturn, &child, &x, &y, &windowX, &windowY, &buttonMask) != 0;
+  }
+
+  void HoldButtonsOf(unsigned mask) {
+    buttonsHeld[0] = (mask & Button1Mask) != 0;
+    buttonsHeld[1] = (mask & Button3Mask) != 0;
+    buttonsHeld[2] = (mask & Button2Mask) != 0;
+  }
+
+  // Movement since the position was last asked for.
+  void AddMovement(PointerReading& reading) {
+    int x = 0;
+    int y = 0;
+    unsigned mask = 0;
+    if (!QueryPointer(x, y, mask)) return;
+    if (hasPosition) {
+      reading.MoveX = x - lastX;
+      reading.MoveY = y - lastY;
+    }
+    lastX = x;
+    lastY = y;
+    hasPosition = true;
+    if (xinputOpcode < 0) HoldButtonsOf(mask);
   }
 };
 
@@ -121,49 +198,47 @@ X11InputSource::~X11InputSource() = default;
 
 bool X11InputSource::SeesTaps() const noexcept { return connection_->xinputOpcode >= 0; }
 
+long X11InputSource::RoundTrips() const noexcept { return connection_->roundTrips; }
+
 KeyBytes X11InputSource::ReadKeyboard() {
   Connection& c = *connection_;
-  c.Drain();
+  if (c.xinputOpcode < 0) {
+    c.QueryKeys();
+  } else {
+    c.ReadEvents();
+  }
   KeyBytes keys = c.keysPressed;
   c.keysPressed.fill(0);
-  std::array<char, 32> keymap{};
-  XQueryKeymap(c.display.get(), keymap.data());
-  for (unsigned byte = 0; byte < keymap.size(); ++byte) {
-    const auto bits = static_cast<unsigned char>(keymap[byte]);
-    for (unsigned bit = 0; bit < 8; ++bit) {
-      if ((bits & (1U << bit)) != 0) {
-        keys[DirectInputKeyOf(byte * 8 + bit)] = 1;
-      }
-    }
+  for (unsigned code = 0; code < c.keysHeld.size(); ++code) {
+    if (c.keysHeld.test(code)) keys[DirectInputKeyOf(code)] = 1;
   }
   return keys;
 }
 
 void X11InputSource::StartKeyboard() {
-  connection_->Drain();
-  connection_->keysPressed.fill(0);
+  Connection& c = *connection_;
+  c.QueryKeys();
+  c.ReadEvents(Forget::Keys);
+  c.keysPressed.fill(0);
 }
 
 PointerReading X11InputSource::ReadPointer() {
   Connection& c = *connection_;
-  c.Drain();
   PointerReading reading;
-  int x = 0;
-  int y = 0;
-  unsigned mask = 0;
-  if (c.QueryPointer(x, y, mask)) {
-    if (c.hasPosition) {
-      reading.MoveX = x - c.lastX;
-      reading.MoveY = y - c.lastY;
+  if (c.xinputOpcode < 0) {
+    c.AddMovement(reading);
+  } else {
+    c.ReadEvents();
+    // The position tells the movement in pixels; a move may leave it where
+    // it was (a pointer pushed against the screen's edge).
+    if (std::exchange(c.pointerMoved, false) || ++c.readingsWithoutPosition >= kReadingsBetweenPositionChecks) {
+      c.AddMovement(reading);
+      c.readingsWithoutPosition = 0;
     }
-    c.lastX = x;
-    c.lastY = y;
-    c.hasPosition = true;
   }
-  reading.Buttons = c.buttonsPressed;
-  reading.Buttons[0] = reading.Buttons[0] || (mask & Button1Mask) != 0;
-  reading.Buttons[1] = reading.Buttons[1] || (mask & Button3Mask) != 0;
-  reading.Buttons[2] = reading.Buttons[2] || (mask & Button2Mask) != 0;
+  for (std::size_t index = 0; index < reading.Buttons.size(); ++index) {
+    reading.Buttons[index] = c.buttonsPressed[index] || c.buttonsHeld[index];
+  }
   reading.Wheel = c.wheel;
   c.buttonsPressed.fill(false);
   c.wheel = 0;
@@ -172,15 +247,18 @@ PointerReading X11InputSource::ReadPointer() {
 
 void X11InputSource::StartPointer() {
   Connection& c = *connection_;
-  c.Drain();
-  c.buttonsPressed.fill(false);
-  c.wheel = 0;
   int x = 0;
   int y = 0;
   unsigned mask = 0;
   c.hasPosition = c.QueryPointer(x, y, mask);
   c.lastX = x;
   c.lastY = y;
+  c.HoldButtonsOf(mask);
+  c.ReadEvents(Forget::Pointer);
+  c.pointerMoved = false;
+  c.readingsWithoutPosition = 0;
+  c.buttonsPressed.fill(false);
+  c.wheel = 0;
 }
 
 }  // namespace vintrel::linux_backend

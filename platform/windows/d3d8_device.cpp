@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/windows/d3d8_texture.h"
+#include "platform/windows/present_parameters.h"
 #include "platform/windows/status.h"
 
 #include <windows.h>
@@ -34,15 +35,51 @@ void ThrowFirstFailure(std::int32_t first, std::int32_t second = 0) {
 
 ::RECT NativeRect(const vintrel::RECT& rect) { return ::RECT{rect.left, rect.top, rect.right, rect.bottom}; }
 
+// The refresh rate of the mode in use; 0 when it reports none.
+std::uint32_t RefreshRate(IDirect3DDevice8* device) {
+  D3DDISPLAYMODE mode{};
+  return SUCCEEDED(device->GetDisplayMode(&mode)) ? mode.RefreshRate : 0;
+}
+
 }  // namespace
 
-WindowsDevice::WindowsDevice(ComPtr<IDirect3DDevice8> device)
-    : device_(std::move(device)), batch_(LargestMerge(device_.Get())) {
+WindowsDevice::WindowsDevice(ComPtr<IDirect3DDevice8> device, const vintrel::D3DPRESENT_PARAMETERS& parameters)
+    : device_(std::move(device)),
+      parameters_(parameters),
+      batch_(LargestMerge(device_.Get())),
+      pacer_(RefreshRate(device_.Get())) {
+  SetOwnStates();
+}
+
+void WindowsDevice::SetOwnStates() {
   // Texture coordinates of this program stay within 0..1. Clamped, a pixel on
   // a quad's top or left edge can't pick up the opposite edge of the picture
   // when the rasteriser lands a hair outside (Wine's GL path does).
   device_->SetTextureStageState(0, D3DTSS_ADDRESSU, D3DTADDRESS_CLAMP);
   device_->SetTextureStageState(0, D3DTSS_ADDRESSV, D3DTADDRESS_CLAMP);
+}
+
+void WindowsDevice::ResetIfLost() {
+  if (device_->TestCooperativeLevel() != D3DERR_DEVICENOTRESET) {
+    return;  // still lost (its window is not back yet), or fine
+  }
+  ::D3DPRESENT_PARAMETERS native{};
+  ToNative(parameters_, native);
+  if (FAILED(device_->Reset(&native))) {
+    return;  // stays lost; the next Present tries again
+  }
+  // A reset device starts from Direct3D's defaults.
+  SetOwnStates();
+  if (vertexShader_ != 0) {
+    device_->SetVertexShader(static_cast<DWORD>(vertexShader_));
+  }
+  for (const auto& [state, value] : renderStates_) {
+    device_->SetRenderState(static_cast<D3DRENDERSTATETYPE>(state), static_cast<DWORD>(value));
+  }
+  for (const auto& [stage, texture] : textures_) {
+    const auto* windowsTexture = dynamic_cast<const WindowsTexture*>(texture.get());
+    device_->SetTexture(static_cast<DWORD>(stage), windowsTexture != nullptr ? windowsTexture->Native() : nullptr);
+  }
 }
 
 WindowsDevice::~WindowsDevice() = default;
@@ -84,6 +121,9 @@ void WindowsDevice::SetRenderState(std::int32_t state, std::int32_t value) {
   const std::int32_t drawn = DrawBatch();
   const HRESULT status =
       device_->SetRenderState(static_cast<D3DRENDERSTATETYPE>(state), static_cast<DWORD>(value));
+  if (SUCCEEDED(status)) {
+    renderStates_[state] = value;
+  }
   ThrowFirstFailure(drawn, status);
 }
 
@@ -134,6 +174,9 @@ void WindowsDevice::SetTexture(std::int32_t stage, const std::shared_ptr<Direct3
   }
   const std::int32_t drawn = DrawBatch();
   const HRESULT status = device_->SetTexture(static_cast<DWORD>(stage), native);
+  if (SUCCEEDED(status)) {
+    textures_[stage] = texture;
+  }
   if (stage == 0) {
     stageZeroKnown_ = SUCCEEDED(status);
     stageZeroTexture_ = SUCCEEDED(status) ? texture : nullptr;
@@ -179,6 +222,11 @@ void WindowsDevice::Present(const RECT* sourceRect, const RECT* destRect, Window
                                           destRect != nullptr ? &destination : nullptr,
                                           reinterpret_cast<HWND>(destWindowOverride),
                                           static_cast<const RGNDATA*>(dirtyRegion));
+  if (status == D3DERR_DEVICELOST) {
+    ResetIfLost();
+  }
+  // A failing Present (a lost device) is paced too: the frames go on.
+  pacer_.FramePresented();
   ThrowFirstFailure(drawn, status);
 }
 

@@ -8,10 +8,12 @@
 // call has done its own work. Draws Direct3D could refuse are never merged:
 // they go to it at once and fail where they are made.
 
+#include <map>
 #include <memory>
 
 #include "platform/directx.h"
 #include "platform/windows/com_ptr.h"
+#include "platform/windows/frame_pacer.h"
 #include "platform/windows/triangle_batch.h"
 
 struct IDirect3DDevice8;
@@ -20,7 +22,8 @@ namespace vintrel::windows_backend {
 
 class WindowsDevice final : public Direct3DDevice8 {
  public:
-  explicit WindowsDevice(ComPtr<IDirect3DDevice8> device);
+  // `parameters`: what the device was created with (and Direct3D filled in).
+  WindowsDevice(ComPtr<IDirect3DDevice8> device, const D3DPRESENT_PARAMETERS& parameters);
   ~WindowsDevice() override;
 
   void SetVertexShader(std::int32_t handle) override;
@@ -48,12 +51,21 @@ class WindowsDevice final : public Direct3DDevice8 {
   std::int32_t DrawBatch();
   bool Mergeable(std::int32_t primitiveType, std::int32_t primitiveCount, const void* data,
                  std::int32_t stride) const;
+  // States of our own, set on a new or reset device.
+  void SetOwnStates();
+  // A lost device that can be reset is reset, with its states set again.
+  void ResetIfLost();
 
   ComPtr<IDirect3DDevice8> device_;
+  D3DPRESENT_PARAMETERS parameters_;
   TriangleBatch batch_;
+  FramePacer pacer_;
   bool merging_ = true;
   bool inScene_ = false;
   std::int32_t vertexShader_ = 0;
+  // What was set on the device, to set again after a reset.
+  std::map<std::int32_t, std::int32_t> renderStates_;
+  std::map<std::int32_t, std::shared_ptr<Direct3DBaseTexture8>> textures_;
   std::shared_ptr<Direct3DBaseTexture8> stageZeroTexture_;
   bool stageZeroKnown_ = false;
   std::uint64_t nativeDrawCalls_ = 0;

@@ -7,6 +7,19 @@
 #include <dinput.h>
 
 namespace vintrel::windows_backend {
+namespace {
+
+// Where the cursor is; nothing when the system won't say (a desktop that
+// isn't ours, for example).
+std::optional<CursorPoint> CursorPosition() {
+  POINT point{};
+  if (GetCursorPos(&point) == FALSE) {
+    return std::nullopt;
+  }
+  return CursorPoint{point.x, point.y};
+}
+
+}  // namespace
 
 WindowsInputDevice::WindowsInputDevice(ComPtr<IDirectInputDevice8W> device) : device_(std::move(device)) {}
 
@@ -30,7 +43,10 @@ void WindowsInputDevice::SetCooperativeLevel(WindowHandle window, std::int32_t f
   ThrowIfFailed(device_->SetCooperativeLevel(reinterpret_cast<HWND>(window), static_cast<DWORD>(flags)));
 }
 
-void WindowsInputDevice::Acquire() { ThrowIfFailed(device_->Acquire()); }
+void WindowsInputDevice::Acquire() {
+  ThrowIfFailed(device_->Acquire());
+  stillness_.Rest(CursorPosition());
+}
 
 void WindowsInputDevice::Unacquire() { ThrowIfFailed(device_->Unacquire()); }
 
@@ -41,8 +57,9 @@ void WindowsInputDevice::GetDeviceStateKeyboard(vintrel::DIKEYBOARDSTATE& state)
 void WindowsInputDevice::GetDeviceStateMouse(vintrel::DIMOUSESTATE& state) {
   ::DIMOUSESTATE native{};
   ThrowIfFailed(device_->GetDeviceState(sizeof native, &native));
-  state.lX = native.lX;
-  state.lY = native.lY;
+  const PointerMovement movement = stillness_.Filter({native.lX, native.lY}, CursorPosition());
+  state.lX = movement.X;
+  state.lY = movement.Y;
   state.lZ = native.lZ;
   for (std::size_t i = 0; i < state.buttons.size(); ++i) {
     state.buttons[i] = native.rgbButtons[i];

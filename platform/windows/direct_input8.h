@@ -1,11 +1,13 @@
 #pragma once
 // DirectInput 8 and its keyboard and mouse devices behind the program's
-// interfaces.
+// interfaces. The mouse's readings leave out what the system reports for a
+// resting pointer (pointer_stillness.h).
 
 #include <memory>
 
 #include "platform/directx.h"
 #include "platform/windows/com_ptr.h"
+#include "platform/windows/pointer_stillness.h"
 
 struct IDirectInput8W;
 struct IDirectInputDevice8W;
@@ -26,6 +28,7 @@ class WindowsInputDevice final : public DirectInputDevice8 {
 
  private:
   ComPtr<IDirectInputDevice8W> device_;
+  PointerStillness stillness_;
 };
 
 class WindowsDirectInput8 final : public DirectInput8 {

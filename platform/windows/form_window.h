@@ -25,6 +25,12 @@ class FormWindow : public NativeForm {
 
   [[nodiscard]] std::exception_ptr TakeFailure() { return std::exchange(failure_, nullptr); }
 
+  // While a message box is up: a window that covers the screen (with a
+  // full-screen display device over it) gets out of the way, so that the box
+  // can be seen and answered, and comes back afterwards. Others stay.
+  virtual void StepAside() {}
+  virtual void StepBack() {}
+
  protected:
   void KeepFailure(std::exception_ptr failure) {
     if (!failure_) {

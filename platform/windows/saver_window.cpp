@@ -1,5 +1,7 @@
 // The saver's kind of window: a plain popup, borderless for the saver,
 // covering the screen, black behind whatever is drawn into it.
+#include <utility>
+
 #include "platform/error.h"
 #include "platform/windows/form_window.h"
 #include "platform/windows/wide_text.h"
@@ -62,6 +64,22 @@ class SaverWindow final : public FormWindow {
 
   bool TranslateDialogMessage(void*) override { return false; }
 
+  // Minimised, the window gives up the screen: a full-screen device leaves
+  // exclusive mode and the desktop, with the box, shows.
+  void StepAside() override {
+    steppedAside_ = IsWindowVisible(window_) != FALSE && IsIconic(window_) == FALSE;
+    if (steppedAside_) {
+      ShowWindow(window_, SW_MINIMIZE);
+    }
+  }
+
+  void StepBack() override {
+    if (std::exchange(steppedAside_, false)) {
+      ShowWindow(window_, SW_RESTORE);
+      SetForegroundWindow(window_);
+    }
+  }
+
   [[nodiscard]] std::string ControlText(std::string_view control) const override {
     return WindowText(controls_.Find(control));
   }
@@ -113,6 +131,7 @@ class SaverWindow final : public FormWindow {
   NativeFormEvents events_;
   HWND window_ = nullptr;
   Controls controls_;
+  bool steppedAside_ = false;
 };
 
 }  // namespace

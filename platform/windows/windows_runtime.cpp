@@ -92,19 +92,22 @@ void WindowsRuntime::DoEvents() {
 }
 
 void WindowsRuntime::MsgBox(std::string_view prompt) {
-  // Owned by a visible window of ours (the saver's, over the full screen),
-  // kept on top and in front so that it can always be seen and answered.
-  HWND owner = nullptr;
+  // The box belongs to no window: a minimised owner would hide it. Task
+  // modal, it still holds off every window of ours until it is answered;
+  // topmost and in front, it is the one window to see and answer.
+  std::vector<FormWindow*> windows;
   for (const Form* form : LoadedForms()) {
-    auto* window = reinterpret_cast<HWND>(hWnd(*form));
-    if (IsWindowVisible(window) != FALSE) {
-      owner = window;
-      break;
-    }
+    windows.push_back(static_cast<FormWindow*>(NativeOf(*form)));
+  }
+  for (FormWindow* window : windows) {
+    window->StepAside();
   }
   const std::wstring text = WideFromUtf8(prompt);
   const std::wstring title = WideFromUtf8(project_.Title);
-  MessageBoxW(owner, text.c_str(), title.c_str(), MB_OK | MB_TOPMOST | MB_SETFOREGROUND);
+  MessageBoxW(nullptr, text.c_str(), title.c_str(), MB_OK | MB_TASKMODAL | MB_TOPMOST | MB_SETFOREGROUND);
+  for (FormWindow* window : windows) {
+    window->StepBack();
+  }
 }
 
 std::string WindowsRuntime::GetSetting(std::string_view application, std::string_view section,

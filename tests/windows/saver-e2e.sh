@@ -1,21 +1,27 @@
 #!/usr/bin/env bash
-# saver-e2e.sh TEMPLATE BUILD_DIR CASE: vintrel.scr run under Wine as the
-# screen-saver host and the user would, on a private 640x480x16 X display
-# and a private copy of the Wine prefix.
+# saver-e2e.sh TEMPLATE BUILD_DIR CASE [ARGUMENTS...]: vintrel.scr run under
+# Wine as the screen-saver host and the user would, on a private 640x480x16 X
+# display and a private copy of the Wine prefix. The display starts with the
+# pointer at its centre.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/wine-lib.sh"
 
 if [[ ${1:-} != --on-display ]]; then
   template=$1 build=$2 case=$3
+  shift 3
   use_private_prefix "$template"
   # The saver runs from a folder of its own, with a blank in its name as
   # installed savers often have.
   app="$VW_WORK/Vintrel Saver"
   mkdir -p "$app"
   cp "$build/vintrel.scr" "$build/flake.bmp" "$app/"
-  [[ $case == missing_picture_shows_box_then_ends ]] || cp "$build/vintrel.bmp" "$app/"
-  "$here/../support/with-xvfb" 640x480x16 -- "$0" --on-display "$case" "$app" "$build"
+  case $case in
+    missing_picture_shows_box_then_ends) ;;
+    unreadable_picture_shows_box_on_screen) : >"$app/vintrel.bmp" ;;
+    *) cp "$build/vintrel.bmp" "$app/" ;;
+  esac
+  "$here/../support/with-xvfb" 640x480x16 -- "$0" --on-display "$case" "$app" "$build" "$@"
   exit $?
 fi
 case=$2 app=$3 build=$4
@@ -24,11 +30,11 @@ key='HKCU\Software\vintrel\Settings'
 value='Number of Snowflakes'
 fail() { echo "FAILED: $*" >&2; exit 1; }
 
-# The stored count as text, or "<absent>". Through reg export and import
-# (UTF-16 files): reg query prints in the console's code page, which loses
-# characters.
-stored_count() {
-  local line
+# A string value of the registry as text, or "<absent>". Through reg export
+# and import (UTF-16 files): reg query prints in the console's code page,
+# which loses characters.
+registry_value() {
+  local key=$1 value=$2 line
   if ! wine reg export "$key" "$VW_WORK/out.reg" /y >/dev/null 2>&1; then
     echo "<absent>"
     return
@@ -43,6 +49,17 @@ stored_count() {
   line=${line//\\\"/\"}
   echo "${line//\\\\/\\}"
 }
+# The icon published for the installed product, or nothing.
+published_icon() {
+  wine reg export 'HKCR\Installer\Products' "$VW_WORK/products.reg" /y >/dev/null 2>&1 || return 0
+  iconv -f UTF-16 -t UTF-8 "$VW_WORK/products.reg" | tr -d '\r' | awk '
+    /^\[/ { if (name == "SCRNSAVE:Vintrel" && icon != "") { print icon; exit } name = icon = "" }
+    /^"ProductName"=/ { name = substr($0, 16, length($0) - 16) }
+    /^"ProductIcon"=/ { icon = substr($0, 16, length($0) - 16); gsub(/\\\\/, "\\", icon) }
+    END { if (name == "SCRNSAVE:Vintrel" && icon != "") print icon }' | head -n 1
+}
+# The stored count as text, or "<absent>".
+stored_count() { registry_value "$key" "$value"; }
 store_count() {
   local text=${1//\\/\\\\}
   text=${text//\"/\\\"}
@@ -51,10 +68,8 @@ store_count() {
   wine reg import "$VW_WORK/in.reg" >/dev/null 2>&1 || fail "could not store \"$1\""
 }
 
+# The pointer stays wherever the display or the case left it.
 start() {
-  # Wine turns the pointer's first position into a movement from 0, 0; park
-  # it there so that the saver starts from stillness.
-  xdotool mousemove 0 0
   wine "$scr" "$@" >"$VW_LOG" 2>&1 &
   pid=$!
 }
@@ -65,6 +80,31 @@ expect_exit_within() {
   wait "$pid" || status=$?
   [[ $status == 0 ]] || fail "exit status $status"
 }
+
+now_ms() { echo $(($(date +%s%N) / 1000000)); }
+
+# The saver ends by itself within a second of what the user did at $1 (ms).
+expect_exit_within_a_second_of() {
+  local since=$1 status=0
+  while kill -0 "$pid" 2>/dev/null && (($(now_ms) - since <= 1000)); do
+    sleep 0.02
+  done
+  kill -0 "$pid" 2>/dev/null && fail "still running a second after the input"
+  echo "ended $(($(now_ms) - since)) ms after the input"
+  wait "$pid" || status=$?
+  [[ $status == 0 ]] || fail "exit status $status"
+}
+
+# Pressed and let go as a finger does, in about a tenth of a second: the
+# saver polls the keyboard's state once a frame, so an instant tap could fall
+# between two polls.
+press_a_key() {
+  xdotool keydown a
+  sleep 0.1
+  xdotool keyup a
+}
+
+pointer_at() { xdotool getmouselocation | sed 's/^x:\([0-9]*\) y:\([0-9]*\) .*/\1 \2/'; }
 
 screenshot() { xwd -root -silent | convert xwd:- "ppm:$1"; }
 
@@ -102,18 +142,57 @@ case $case in
   saver_draws_frames_and_ends_on_key)
     start /s
     expect_frames
-    # Held for a moment, as a finger does: the saver polls the keyboard's
-    # state once a frame, and a busy machine may make frames slow.
-    xdotool keydown a
-    sleep 0.5
-    xdotool keyup a
-    expect_exit_within 30
+    since=$(now_ms)
+    press_a_key
+    expect_exit_within_a_second_of "$since"
     ;;
-  saver_ends_on_pointer_movement)
+  saver_keeps_the_display_pace)
+    # No vertical sync here (no GPU): the saver itself holds its frames to
+    # the display's 60 Hz. Wine's Direct3D reports the rate about once a
+    # second; the band is wide, for a busy machine.
+    WINEDEBUG=-all,+fps start /s
+    expect_frames
+    sleep 5
+    kill -0 "$pid" 2>/dev/null || fail "the saver ended by itself"
+    rates=$(grep -ao 'approx [0-9.]*fps' "$VW_LOG" | sed 's/approx \([0-9.]*\)fps/\1/' | tail -n 5)
+    [[ -n $rates ]] || fail "Wine reported no frame rate"
+    median=$(sort -n <<<"$rates" | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }')
+    echo "frames per second: $median (median of the last reports: $(tr '\n' ' ' <<<"$rates"))"
+    awk -v fps="$median" 'BEGIN { exit !(fps >= 50 && fps <= 75) }' ||
+      fail "$median frames a second is outside 50 to 75"
+    since=$(now_ms)
+    press_a_key
+    expect_exit_within_a_second_of "$since"
+    ;;
+  saver_keeps_running_with_pointer_at)
+    # The pointer rests where the case puts it before the saver starts, and
+    # nothing moves it: the saver must not take that for movement.
+    read -r x y <<<"$5 $6"
+    xdotool mousemove "$x" "$y"
+    [[ $(pointer_at) == "$x $y" ]] || fail "the pointer is at $(pointer_at), not at $x $y"
     start /s
     expect_frames
-    xdotool mousemove 200 150
-    expect_exit_within 30
+    sleep 8
+    kill -0 "$pid" 2>/dev/null || fail "the saver ended by itself with the pointer resting at $x $y"
+    [[ $(pointer_at) == "$x $y" ]] || fail "something moved the pointer to $(pointer_at)"
+    screenshot "$VW_WORK/later.ppm"
+    "$here/frame-check.py" "$VW_WORK/later.ppm" "$VW_WORK/backdrop.ppm" "$VW_WORK/flake.ppm" "$VW_WORK/second.ppm" ||
+      fail "frames stopped while the pointer rested"
+    since=$(now_ms)
+    press_a_key
+    expect_exit_within_a_second_of "$since"
+    ;;
+  saver_ends_on_pointer_movement_of)
+    # From rest at the centre, once the saver draws: a movement of the given
+    # size, straight to the right.
+    distance=$5
+    xdotool mousemove 320 240
+    start /s
+    expect_frames
+    since=$(now_ms)
+    xdotool mousemove_relative -- "$distance" 0
+    expect_exit_within_a_second_of "$since"
+    [[ $(pointer_at) == "$((320 + distance)) 240" ]] || fail "the pointer went to $(pointer_at)"
     ;;
   switch_a_ends_at_once | switch_p_ends_at_once)
     [[ $case == switch_a_ends_at_once ]] && switch=(/a) || switch=(/p 1234)
@@ -166,6 +245,70 @@ case $case in
     # Click OK: the one button, centred at the bottom of the box.
     eval "$(xdotool getwindowgeometry --shell "$box")"
     xdotool mousemove --window "$box" $((WIDTH / 2)) $((HEIGHT - 20)) click 1
+    expect_exit_within 30
+    ;;
+  installer_installs_runs_and_uninstalls)
+    # The MSI as a user's installer runs it, silently: the three files in
+    # the system folder, an entry in Add/Remove Programs, the saver run from
+    # there as the host runs it, then all of it gone again.
+    msi=$5
+    system="$WINEPREFIX/drive_c/windows/system32"
+    files=(vintrel.scr vintrel.bmp flake.bmp)
+    product=$(msiinfo export "$msi" Property | tr -d '\r' | awk -F '\t' '$1 == "ProductCode" { print $2 }')
+    [[ -n $product ]] || fail "the package has no product code"
+    entry="HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\$product"
+    for file in "${files[@]}"; do
+      [[ ! -e $system/$file ]] || fail "$file is in the system folder before the install"
+    done
+    wine msiexec /i "$(winepath -w "$msi")" /qn >"$VW_LOG" 2>&1 || { cat "$VW_LOG" >&2; fail "the install failed"; }
+    for file in "${files[@]}"; do
+      cmp -s "$system/$file" "$build/$file" || fail "$file is not in the system folder as built"
+    done
+    [[ $(registry_value "$entry" DisplayName) == SCRNSAVE:Vintrel ]] ||
+      fail "Add/Remove Programs names it \"$(registry_value "$entry" DisplayName)\""
+    [[ $(registry_value "$entry" DisplayVersion) == 1.0.0.0 ]] ||
+      fail "Add/Remove Programs gives version \"$(registry_value "$entry" DisplayVersion)\""
+    # Add/Remove Programs shows an installed package's icon from what the
+    # installer published of the product.
+    icon=$(published_icon)
+    cmp -s "$(winepath -u "$icon" 2>/dev/null)" "$here/../../assets/vintrel.ico" ||
+      fail "the product's icon is not the application's (\"$icon\")"
+    echo "installed: ${files[*]} in the system folder; Add/Remove Programs: SCRNSAVE:Vintrel 1.0.0.0, icon $icon"
+
+    scr='C:\windows\system32\vintrel.scr'
+    start /s
+    expect_frames
+    press_a_key
+    expect_exit_within 30
+    open_setup
+    xdotool key 2 5 0 Return
+    expect_exit_within 30
+    [[ $(stored_count) == 250 ]] || fail "the installed saver's setup stored \"$(stored_count)\", expected \"250\""
+
+    wine msiexec /x "$(winepath -w "$msi")" /qn >"$VW_LOG" 2>&1 || { cat "$VW_LOG" >&2; fail "the uninstall failed"; }
+    for file in "${files[@]}"; do
+      [[ ! -e $system/$file ]] || fail "$file is still in the system folder after the uninstall"
+    done
+    [[ $(registry_value "$entry" DisplayName) == "<absent>" ]] || fail "Add/Remove Programs still lists it"
+    [[ -z $(published_icon) && ! -e $(winepath -u "$icon" 2>/dev/null) ]] || fail "the product's icon is left behind"
+    echo "uninstalled: nothing of it left in the system folder or in Add/Remove Programs"
+    ;;
+  unreadable_picture_shows_box_on_screen)
+    # The backdrop file is empty: set-up fails after the full-screen display
+    # device exists, and the box must be on the screen, over it, and take
+    # Enter wherever the pointer is.
+    WINEDEBUG=-all,+msgbox start /s
+    box=$(wait_for_window "SCRNSAVE:Vintrel" 60) || fail "no message box"
+    grep -q 'MSGBOX_OnInit L"Error Number Returned: -' "$VW_LOG" ||
+      { cat "$VW_LOG" >&2; fail "the box does not begin with \"Error Number Returned: -\""; }
+    sleep 1
+    screenshot "$VW_WORK/screen.ppm"
+    xwd -id "$box" -silent | convert xwd:- "ppm:$VW_WORK/box.ppm"
+    eval "$(xdotool getwindowgeometry --shell "$box")"
+    "$here/box-on-screen.py" "$VW_WORK/screen.ppm" "$VW_WORK/box.ppm" "$X" "$Y" ||
+      fail "the box is not what the screen shows where it lies"
+    kill -0 "$pid" 2>/dev/null || fail "the process ended before the box was answered"
+    xdotool key Return
     expect_exit_within 30
     ;;
   *)

@@ -110,3 +110,53 @@ TEST_F(SimulatedDisplay, ALongStallIsNotFollowedByABurst) {
 
 }  // namespace
 }  // namespace vintrel::linux_backend
+
+namespace vintrel::linux_backend {
+namespace {
+
+using namespace std::chrono_literals;
+
+// A display refreshing faster than the snowfall's 60 frames a second, with
+// presents that wait for its next refresh or return at once.
+struct FastDisplayCase {
+  int refreshHz;
+  bool waitsForVsync;
+};
+
+class FastDisplay : public testing::TestWithParam<FastDisplayCase> {};
+
+TEST_P(FastDisplay, FramesComeSixtyASecondEachAtARefresh) {
+  const FastDisplayCase c = GetParam();
+  FramePacer::Clock::time_point now{};
+  FramePacer pacer(c.refreshHz, 60,
+                   FramePacer::Hooks{[&] { return now; }, [&](FramePacer::Duration d) { now += d; }});
+  const auto refresh =
+      std::chrono::duration_cast<FramePacer::Clock::duration>(std::chrono::duration<double>(1.0 / c.refreshHz));
+  std::vector<FramePacer::Clock::time_point> presents;
+  for (int frame = 0; frame < 600; ++frame) {
+    now += 1ms;  // the frame's work
+    pacer.BeforePresent();
+    if (c.waitsForVsync) now = FramePacer::Clock::time_point((now.time_since_epoch() / refresh + 1) * refresh);
+    pacer.AfterPresent();
+    presents.push_back(now);
+  }
+  EXPECT_EQ(pacer.TrustsVsync(), c.waitsForVsync);
+  const std::chrono::duration<double> span = presents.back() - presents[100];
+  EXPECT_NEAR(static_cast<double>(presents.size() - 101) / span.count(), 60.0, 0.5);
+  for (std::size_t i = 101; i < presents.size(); ++i) {
+    // Never two frames within the snowfall's one; under vsync never more
+    // than one refresh late.
+    EXPECT_GT(presents[i] - presents[i - 1], 16.6ms - refresh) << "frame " << i;
+    if (c.waitsForVsync) {
+      EXPECT_LT(presents[i] - presents[i - 1], 16.7ms + refresh) << "frame " << i;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Refreshes, FastDisplay,
+                         testing::Values(FastDisplayCase{120, true}, FastDisplayCase{144, true},
+                                         FastDisplayCase{75, true}, FastDisplayCase{144, false},
+                                         FastDisplayCase{240, false}));
+
+}  // namespace
+}  // namespace vintrel::linux_backend

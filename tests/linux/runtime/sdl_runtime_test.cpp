@@ -25,6 +25,7 @@
 // SDL's window-system header last: it brings Xlib, whose macros (None, True,
 // False) would clash with the names above.
 #include <SDL_syswm.h>
+#include <X11/Xatom.h>
 #undef None
 #undef True
 #undef False
@@ -253,8 +254,26 @@ class DisplayDeviceTest : public SdlRuntimeTest {
     return 0;
   }
 
+  // As the X server has it: the window's state says full screen. SDL's own
+  // switch is not used (it waits 100 ms each way), so SDL's flags don't say.
   [[nodiscard]] bool IsFullScreen() const {
-    return (SDL_GetWindowFlags(SdlWindowOf(form)) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(SdlWindowOf(form), &info) != SDL_TRUE) return false;
+    Display* display = info.info.x11.display;
+    const Atom fullScreen = XInternAtom(display, "_NET_WM_STATE_FULLSCREEN", 0);
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* value = nullptr;
+    bool found = false;
+    if (XGetWindowProperty(display, info.info.x11.window, XInternAtom(display, "_NET_WM_STATE", 0), 0, 64, 0, XA_ATOM,
+                           &type, &format, &count, &after, &value) == Success &&
+        value != nullptr) {
+      for (unsigned long k = 0; k < count; ++k) found = found || reinterpret_cast<const Atom*>(value)[k] == fullScreen;
+    }
+    if (value != nullptr) XFree(value);
+    return found;
   }
 
   std::shared_ptr<Direct3D8> direct3d;
@@ -400,6 +419,71 @@ TEST(PresenterTest, ChangedFramesShowExactlyTheFrameEveryFrame) {
     presenter.PresentChanges(frame, told);
     ASSERT_EQ(wrongPixels(first), 0) << "frame " << step << ", first wrong pixel at " << first;
     last = now;
+  }
+}
+
+}  // namespace
+}  // namespace vintrel::linux_backend
+
+namespace vintrel::linux_backend {
+namespace {
+
+using software_device::Frame;
+
+// An output of a size the frame doesn't divide (933 x 700 of 1000 x 700),
+// placed inside the window as a monitor would be: told only where frames
+// changed, the window must show what a whole frame would, pixel for pixel,
+// and nothing outside the output may change.
+TEST(WindowPresenterTest, ChangesAtAnUnevenScaleShowWhatAWholeFrameWould) {
+  const std::shared_ptr<SdlWindow> window = SdlWindow::CreateSaverWindow(SdlVideo::Start());
+  SDL_ShowWindow(window->Get());
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  ASSERT_EQ(SDL_GetWindowWMInfo(window->Get(), &info), SDL_TRUE) << SDL_GetError();
+  const ScreenRect output{37, 20, 1000, 700};
+  X11WindowPresenter changes(info.info.x11.window, {output});
+  X11WindowPresenter wholes(info.info.x11.window, {output});
+  const test_support::XWindowProbe screen;
+  ASSERT_TRUE(screen.Connected());
+
+  Frame frame;
+  for (std::size_t i = 0; i < frame.Pixels.size(); ++i) frame.Pixels[i] = static_cast<std::uint16_t>(i * 40503U);
+  // Whole frames until the window is up and shows one.
+  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  test_support::ScreenImage before;
+  do {
+    SDL_PumpEvents();
+    changes.PresentFrame(frame);
+    before = screen.Capture();
+  } while (before.At(output.X + 500, output.Y + 350) == 0 && std::chrono::steady_clock::now() < deadline);
+
+  for (int step = 0; step < 12; ++step) {
+    std::vector<software_device::FrameRect> told;
+    for (int k = 0; k < 30; ++k) {
+      const int x = (89 * k + 7 * step) % 645 - 4, y = (47 * k + 5 * step) % 485 - 4;
+      told.push_back({x, y, x + 4, y + 4});
+      for (int yy = std::max(y, 0); yy < std::min(y + 4, Frame::kHeight); ++yy) {
+        for (int xx = std::max(x, 0); xx < std::min(x + 4, Frame::kWidth); ++xx) {
+          frame.Pixels[static_cast<std::size_t>(yy * Frame::kWidth + xx)] = static_cast<std::uint16_t>(step * 7919 + k);
+        }
+      }
+    }
+    changes.PresentChanges(frame, told);
+    const test_support::ScreenImage changed = screen.Capture();
+    wholes.PresentFrame(frame);
+    const test_support::ScreenImage whole = screen.Capture();
+    ASSERT_EQ(changed.Width, whole.Width);
+    int wrong = 0;
+    std::string first;
+    for (int y = 0; y < whole.Height; ++y) {
+      for (int x = 0; x < whole.Width; ++x) {
+        const bool inside = x >= output.X && x < output.X + output.Width && y >= output.Y && y < output.Y + output.Height;
+        const std::uint32_t expected = inside ? whole.At(x, y) : before.At(x, y);
+        if (changed.At(x, y) != expected && wrong++ == 0) first = std::to_string(x) + ", " + std::to_string(y);
+      }
+    }
+    ASSERT_EQ(wrong, 0) << "step " << step << ", first wrong pixel at " << first;
+    // The next step's changes go over what the whole frame left: the same.
   }
 }
 

@@ -130,6 +130,87 @@ TEST_F(X11InputSourceTest, AHeldButtonReadsAsDown) {
                    .Buttons[0]);
 }
 
+// Readings as the frame loop takes them: one a frame, with whatever the
+// user did in between. A reading takes in the events that have arrived and
+// asks the server nothing, so what happened since the last one must be in
+// those events.
+class FrameLoopReadings : public X11InputSourceTest {
+ protected:
+  // What a user does between two frames, and time for the server to pass
+  // it on before the next frame's reading.
+  static void BetweenFrames(const std::string& xdotool) {
+    Xdotool(xdotool);
+    std::this_thread::sleep_for(100ms);
+  }
+};
+
+TEST_F(FrameLoopReadings, TapsBetweenFramesReadAsDownOnce) {
+  struct TapCase {
+    const char* tap;
+    std::uint8_t key;  // 0: a button
+    int buttonIndex;
+  };
+  const TapCase cases[] = {{"key a", kKeyA, -1}, {"key shift", kKeyLeftShift, -1}, {"click 1", 0, 0},
+                           {"click 3", 0, 1}};
+  for (const TapCase& c : cases) {
+    static_cast<void>(source.ReadKeyboard());
+    static_cast<void>(source.ReadPointer());
+    BetweenFrames(c.tap);
+    const KeyBytes keys = source.ReadKeyboard();
+    const PointerReading pointer = source.ReadPointer();
+    if (c.key != 0) {
+      EXPECT_NE(keys[c.key], 0) << c.tap;
+    } else {
+      EXPECT_TRUE(pointer.Buttons[static_cast<std::size_t>(c.buttonIndex)]) << c.tap;
+    }
+    // The next frame: the tap is over.
+    const KeyBytes after = source.ReadKeyboard();
+    const PointerReading pointerAfter = source.ReadPointer();
+    for (std::size_t code = 0; code < after.size(); ++code) EXPECT_EQ(after[code], 0) << c.tap << ", key " << code;
+    EXPECT_FALSE(pointerAfter.Buttons[0] || pointerAfter.Buttons[1] || pointerAfter.Buttons[2]) << c.tap;
+    EXPECT_EQ(pointer.MoveX, 0) << c.tap;
+    EXPECT_EQ(pointer.MoveY, 0) << c.tap;
+  }
+}
+
+TEST_F(FrameLoopReadings, AOnePixelMoveIsMovement) {
+  struct MoveCase {
+    const char* move;
+    std::int32_t x, y;
+  };
+  const MoveCase cases[] = {{"mousemove_relative 1 0", 1, 0},
+                            {"mousemove_relative 0 1", 0, 1},
+                            {"mousemove_relative -- -1 0", -1, 0},
+                            {"mousemove_relative -- 0 -1", 0, -1}};
+  for (const MoveCase& c : cases) {
+    static_cast<void>(source.ReadPointer());
+    BetweenFrames(c.move);
+    const PointerReading moved = source.ReadPointer();
+    EXPECT_EQ(moved.MoveX, c.x) << c.move;
+    EXPECT_EQ(moved.MoveY, c.y) << c.move;
+    const PointerReading still = source.ReadPointer();
+    EXPECT_EQ(still.MoveX, 0) << c.move;
+    EXPECT_EQ(still.MoveY, 0) << c.move;
+  }
+}
+
+TEST_F(FrameLoopReadings, StillnessReadsAsNothingAndAsksTheServerRarely) {
+  constexpr int kFrames = 120;
+  const long roundTripsBefore = source.RoundTrips();
+  for (int frame = 0; frame < kFrames; ++frame) {
+    const KeyBytes keys = source.ReadKeyboard();
+    const PointerReading pointer = source.ReadPointer();
+    for (std::size_t code = 0; code < keys.size(); ++code) ASSERT_EQ(keys[code], 0) << "frame " << frame;
+    ASSERT_EQ(pointer.MoveX, 0) << "frame " << frame;
+    ASSERT_EQ(pointer.MoveY, 0) << "frame " << frame;
+    ASSERT_EQ(pointer.Wheel, 0) << "frame " << frame;
+    std::this_thread::sleep_for(1ms);
+  }
+  // Only the occasional look at the pointer's position: far fewer than one
+  // question a frame, let alone the three a frame of asking for the state.
+  EXPECT_LE(source.RoundTrips() - roundTripsBefore, kFrames / 4);
+}
+
 TEST(X11InputSourceWithoutDisplay, FailsWithAClearError) {
   const char* display = std::getenv("DISPLAY");
   const std::string saved = display != nullptr ? display : "";

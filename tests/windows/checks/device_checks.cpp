@@ -1,6 +1,9 @@
 // Merged draws give the same picture as drawing quad by quad, in fewer calls,
-// and never change the order in which things are drawn.
+// and never change the order in which things are drawn. A message box shown
+// over the full-screen device is seen, and the frames go on after it.
 #include <algorithm>
+#include <atomic>
+#include <thread>
 
 #include "fixtures.h"
 #include "groups.h"
@@ -112,6 +115,35 @@ std::uint16_t PixelAt(const std::vector<std::uint16_t>& pixels, int x, int y) {
   return pixels[static_cast<std::size_t>(y * 640 + x)];
 }
 
+// Answers the runtime's next message box with OK, as a user would, once it
+// is up; tells whether the saver's window had made way for it.
+class BoxAnswerer {
+ public:
+  BoxAnswerer(const wchar_t* title, HWND saverWindow)
+      : thread_([this, title, saverWindow] {
+          for (int tries = 0; tries < 500 && !answered_; ++tries) {
+            HWND box = FindWindowW(L"#32770", title);
+            if (box != nullptr && IsWindowVisible(box) != FALSE) {
+              saverAside_ = IsIconic(saverWindow) != FALSE || IsWindowVisible(saverWindow) == FALSE;
+              PostMessageW(box, WM_COMMAND, IDOK, 0);
+              answered_ = true;
+            }
+            Sleep(20);
+          }
+        }) {}
+  BoxAnswerer(const BoxAnswerer&) = delete;
+  BoxAnswerer& operator=(const BoxAnswerer&) = delete;
+  ~BoxAnswerer() { thread_.join(); }
+
+  [[nodiscard]] bool Answered() const { return answered_; }
+  [[nodiscard]] bool SaverAside() const { return saverAside_; }
+
+ private:
+  std::atomic<bool> answered_ = false;
+  std::atomic<bool> saverAside_ = false;
+  std::thread thread_;
+};
+
 }  // namespace
 
 void CheckDevice(Checker& check, const Arguments&) {
@@ -212,6 +244,40 @@ void CheckDevice(Checker& check, const Arguments&) {
     check.Expect(false, "ending a scene that was never begun fails");
   } catch (const Error& error) {
     check.Expect(error.Number() < 0 && !error.Description().empty(), "a failure carries its status and a description");
+  }
+
+  // A box over the running saver (a frame's failure is reported so): the
+  // saver's window makes way while it is up, and is back, drawing and
+  // presenting, once it is answered.
+  {
+    auto* saverWindow = reinterpret_cast<HWND>(runtime.hWnd(form));
+    scene.Flakes = ScatteredFlakes(100);
+    scene.ChangeStateEvery100 = false;
+    device->SetRenderState(27, -1);
+    DrawSaverFrame(*device, scene);
+    const auto beforeBox = ReadBackBuffer(*device);
+    device->Present(nullptr, nullptr, 0, nullptr);
+    {
+      BoxAnswerer answerer(L"checks", saverWindow);
+      runtime.MsgBox("a frame went wrong");
+      check.Expect(answerer.Answered(), "the box was up to be answered");
+      check.Expect(answerer.SaverAside(), "the saver's window made way for the box");
+    }
+    check.Expect(IsWindowVisible(saverWindow) != FALSE && IsIconic(saverWindow) == FALSE,
+                 "the saver's window is back after the box");
+    // The device may have been lost meanwhile: then the first Present says
+    // so (the program passes over that) and the device is reset.
+    DrawSaverFrame(*device, scene);
+    try {
+      device->Present(nullptr, nullptr, 0, nullptr);
+    } catch (const Error& error) {
+      check.Equal(error.Number(), D3DERR_DEVICELOST, "the first Present after the box");
+    }
+    runtime.DoEvents();
+    DrawSaverFrame(*device, scene);
+    check.Equal(DifferentPixels(ReadBackBuffer(*device), beforeBox), std::size_t{0},
+                "the frame after the box is drawn as before it");
+    check.NoThrow([&] { device->Present(nullptr, nullptr, 0, nullptr); }, "presenting after the box");
   }
   runtime.Unload(form);
 }

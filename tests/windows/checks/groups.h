@@ -13,6 +13,7 @@ using Arguments = std::vector<std::string>;
 void CheckProcessFacts(Checker& check, const Arguments& arguments);
 void CheckSettings(Checker& check, const Arguments& arguments);
 void CheckTriangleBatch(Checker& check, const Arguments& arguments);
+void CheckPointerStillness(Checker& check, const Arguments& arguments);
 void CheckDevice(Checker& check, const Arguments& arguments);
 void CheckTextures(Checker& check, const Arguments& arguments);
 void CheckForms(Checker& check, const Arguments& arguments);
