@@ -36,9 +36,12 @@ std::shared_ptr<Direct3DDevice8> LinuxDirect3D8::CreateDevice(std::int32_t adapt
     throw Error(D3DERR_INVALIDCALL, "No window " + std::to_string(focusWindow) + " to show the display in");
   }
   // The device checks the parameters before the screen changes.
-  auto device = std::make_shared<software_device::SoftwareDevice>(presentationParameters,
-                                                                  std::make_unique<SdlFramePresenter>(window));
-  window->GoFullScreen();
+  auto device = std::make_shared<software_device::SoftwareDevice>(
+      presentationParameters, std::make_unique<SdlFramePresenter>(window, window->Outputs()));
+  // A host's window keeps the size and place the host gives it.
+  if (!window->IsForeign()) {
+    window->GoFullScreen();
+  }
   return device;
 }
 

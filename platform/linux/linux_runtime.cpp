@@ -6,6 +6,7 @@
 
 #include "platform/error.h"
 #include "platform/linux/gtk/gtk_dialog.h"
+#include "platform/linux/host_input_source.h"
 #include "platform/linux/message_box.h"
 #include "platform/linux/x11_input_source.h"
 #include "platform/software_device/software_d3dx8.h"
@@ -18,11 +19,18 @@ constexpr Uint32 kIdleWaitMilliseconds = 100;
 }  // namespace
 
 LinuxRuntime::LinuxRuntime(ProjectDescription project, ExecutableLocation location, std::string command,
-                           InputSourceFactory openInput)
+                           InputSourceFactory openInput, std::optional<HostedRun> hosted)
     : project_(std::move(project)),
       location_(std::move(location)),
       command_(std::move(command)),
-      openInput_(std::move(openInput)) {
+      openInput_(std::move(openInput)),
+      hosted_(std::move(hosted)) {
+  if (hosted_) {
+    hostWindow_ = std::make_unique<HostWindowGuard>(hosted_->window);
+  }
+  if (!openInput_ && hosted_) {
+    openInput_ = [] { return std::make_shared<HostInputSource>(); };
+  }
   if (!openInput_) {
     openInput_ = [] { return std::make_shared<X11InputSource>(); };
   }
@@ -31,6 +39,9 @@ LinuxRuntime::LinuxRuntime(ProjectDescription project, ExecutableLocation locati
 LinuxRuntime::~LinuxRuntime() {
   // Windows go before the video subsystem they live in.
   DestroyNativeForms();
+  if (hostWindow_) {
+    hostWindow_->Settle();
+  }
 }
 
 std::unique_ptr<NativeForm> LinuxRuntime::CreateNativeForm(const FormDescription& description,
@@ -38,10 +49,14 @@ std::unique_ptr<NativeForm> LinuxRuntime::CreateNativeForm(const FormDescription
   try {
     std::unique_ptr<NativeForm> form;
     if (description.Border == BorderStyle::None) {
+      if (hostWindow_) {
+        hostWindow_->Find();
+      }
       if (!video_) {
         video_ = SdlVideo::Start();
       }
-      form = std::make_unique<SdlSaverWindow>(SdlWindow::CreateSaverWindow(video_), std::move(events));
+      form = std::make_unique<SdlSaverWindow>(
+          hostWindow_ ? hostWindow_->Adopt(video_) : SdlWindow::CreateSaverWindow(video_), std::move(events));
     } else {
       form = CreateGtkDialog(description, std::move(events), location_.Folder + "/vintrel-32.png");
     }
@@ -106,6 +121,12 @@ void LinuxRuntime::DoEvents() {
       Handle(event, false);
     }
   }
+  // The host's window went away: the host is done with the run.
+  if (hostWindow_ && hostWindow_->WindowGone()) {
+    for (const SdlSaverWindow* window : SaverWindows()) {
+      window->RequestClose();
+    }
+  }
   if (AnyDialogLoaded()) {
     RunWaitingGtkEvents();
   }
@@ -113,6 +134,9 @@ void LinuxRuntime::DoEvents() {
 }
 
 void LinuxRuntime::Handle(const SDL_Event& event, bool idle) {
+  if (hostWindow_) {
+    hostWindow_->Notice(event);
+  }
   if (event.type == SDL_QUIT) {
     for (const SdlSaverWindow* window : SaverWindows()) {
       window->RequestClose();
@@ -149,6 +173,13 @@ void LinuxRuntime::MsgBox(std::string_view prompt) {
 
 std::string LinuxRuntime::GetSetting(std::string_view application, std::string_view section, std::string_view key,
                                      std::string_view defaultValue) {
+  if (hosted_ && application == location_.BaseName) {
+    for (const SettingForThisRun& setting : hosted_->settings) {
+      if (setting.section == section && setting.key == key) {
+        return setting.text;
+      }
+    }
+  }
   return settings_.Get(application, section, key, defaultValue);
 }
 

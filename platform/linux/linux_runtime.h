@@ -3,6 +3,7 @@
 // dialog on GTK, settings in a GLib key file, message boxes through SDL.
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,6 +12,8 @@
 #include "platform/run_outcome.h"
 #include "platform/linux/executable_location.h"
 #include "platform/linux/gtk/key_file_settings.h"
+#include "platform/linux/host_window.h"
+#include "platform/linux/hosted_run.h"
 #include "platform/linux/linux_directx.h"
 #include "platform/linux/sdl_saver_window.h"
 #include "platform/linux/sdl_video.h"
@@ -20,9 +23,10 @@ namespace vintrel::linux_backend {
 class LinuxRuntime final : public FormsRuntime {
  public:
   // openInput gives each DirectInput object its keyboard and pointer; by
-  // default the X display's.
+  // default the X display's, or none a hosted run sees. A hosted run draws
+  // into the host's window and reads the settings it was given.
   LinuxRuntime(ProjectDescription project, ExecutableLocation location, std::string command,
-               InputSourceFactory openInput = {});
+               InputSourceFactory openInput = {}, std::optional<HostedRun> hosted = std::nullopt);
   ~LinuxRuntime() override;
 
   void RunWhileFormsLoaded() override;
@@ -63,6 +67,8 @@ class LinuxRuntime final : public FormsRuntime {
   InputSourceFactory openInput_;
   KeyFileSettings settings_;
   RandomSequence random_;
+  std::optional<HostedRun> hosted_;
+  std::unique_ptr<HostWindowGuard> hostWindow_;  // outlives the video subsystem
   std::shared_ptr<SdlVideo> video_;  // started with the first saver window
   RunOutcome outcome_;
   std::string lastWindowFailure_;  // said once on standard error, however often tried

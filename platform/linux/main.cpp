@@ -8,15 +8,19 @@
 #include <SDL.h>
 
 #include "platform/linux/executable_location.h"
+#include "platform/linux/hangup_signal.h"
 #include "platform/linux/linux_runtime.h"
+#include "platform/linux/saver_host.h"
 #include "startup/program.h"
 
 int main(int argc, char** argv) {
   SDL_SetMainReady();
+  const vintrel::linux_backend::HangupAsTermination hangupEndsTheRun;
   try {
     vintrel::linux_backend::LinuxRuntime runtime(vintrel::VintrelProject(),
                                                  vintrel::linux_backend::LocationOfThisProgram(argv[0]),
-                                                 vintrel::linux_backend::CommandLineFrom(argc, argv));
+                                                 vintrel::linux_backend::CommandLineFrom(argc, argv), {},
+                                                 vintrel::linux_backend::HostedRunFrom(argc, argv));
     return runtime.ExitStatus(vintrel::RunVintrel(runtime));
   } catch (const std::exception& failure) {
     std::fprintf(stderr, "vintrel: %s\n", failure.what());

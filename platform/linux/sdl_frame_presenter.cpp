@@ -83,12 +83,14 @@ bool DrawsOnTheProcessor(SDL_Renderer* renderer) {
 
 }  // namespace
 
-SdlFramePresenter::SdlFramePresenter(std::shared_ptr<SdlWindow> window) : window_(std::move(window)) {
+SdlFramePresenter::SdlFramePresenter(std::shared_ptr<SdlWindow> window, std::vector<ScreenRect> outputs)
+    : window_(std::move(window)), outputs_(std::move(outputs)) {
   const SDL_SysWMinfo info = WindowSystemInfoOf(window_->Get());
-  if (ServerRendersDirectly(info.info.x11.display) && StartRenderer()) {
+  // A host's window is only drawn into: no OpenGL context is made on it.
+  if (!window_->IsForeign() && ServerRendersDirectly(info.info.x11.display) && StartRenderer()) {
     return;
   }
-  windowPixels_ = std::make_unique<X11WindowPresenter>(info.info.x11.window);
+  windowPixels_ = std::make_unique<X11WindowPresenter>(info.info.x11.window, outputs_);
 }
 
 bool SdlFramePresenter::StartRenderer() {
@@ -143,11 +145,17 @@ void SdlFramePresenter::PresentWithRenderer(const Frame& frame) {
   if (SDL_GetRendererOutputSize(renderer_, &outputWidth, &outputHeight) != 0) {
     FrameLost("Cannot size the frame");
   }
-  const ScreenRect fit = FitKeepingAspect(Frame::kWidth, Frame::kHeight, outputWidth, outputHeight);
-  const SDL_Rect target{fit.X, fit.Y, fit.Width, fit.Height};
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, SDL_ALPHA_OPAQUE);
-  if (SDL_RenderClear(renderer_) != 0 || SDL_RenderCopy(renderer_, texture_, nullptr, &target) != 0) {
+  if (SDL_RenderClear(renderer_) != 0) {
     FrameLost("Cannot draw the frame");
+  }
+  const std::vector<ScreenRect> whole{{0, 0, outputWidth, outputHeight}};
+  for (const ScreenRect& output : outputs_.empty() ? whole : outputs_) {
+    const ScreenRect fit = FitKeepingAspect(Frame::kWidth, Frame::kHeight, output.Width, output.Height);
+    const SDL_Rect target{output.X + fit.X, output.Y + fit.Y, fit.Width, fit.Height};
+    if (SDL_RenderCopy(renderer_, texture_, nullptr, &target) != 0) {
+      FrameLost("Cannot draw the frame");
+    }
   }
   rendererPacer_->BeforePresent();
   SDL_RenderPresent(renderer_);
@@ -155,6 +163,9 @@ void SdlFramePresenter::PresentWithRenderer(const Frame& frame) {
 }
 
 void SdlFramePresenter::SetCursorVisible(bool visible) {
+  if (window_->IsForeign()) {
+    return;  // the pointer over a host's window is the host's to show or hide
+  }
   // SDL keeps the pointer's look over its windows and puts it back as the
   // pointer comes in: the cursor is SDL's to hide. Set only when it changes,
   // as the device asks every frame.

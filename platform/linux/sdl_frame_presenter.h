@@ -13,6 +13,7 @@
 
 #include <memory>
 #include <span>
+#include <vector>
 
 #include "platform/linux/frame_pacer.h"
 #include "platform/linux/sdl_video.h"
@@ -25,9 +26,11 @@ class SdlFramePresenter final : public software_device::FramePresenter {
  public:
   enum class Path { GraphicsHardware, WindowPixels };
 
-  // Throws vintrel::Error (D3DERR_NOTAVAILABLE) when the window cannot be
-  // drawn into.
-  explicit SdlFramePresenter(std::shared_ptr<SdlWindow> window);
+  // `outputs`: rectangles of the window that each show the whole frame (the
+  // monitors it covers); none: the whole window. A host's window is drawn
+  // into its pixels. Throws vintrel::Error (D3DERR_NOTAVAILABLE) when the
+  // window cannot be drawn into.
+  explicit SdlFramePresenter(std::shared_ptr<SdlWindow> window, std::vector<ScreenRect> outputs = {});
   ~SdlFramePresenter() override;
   SdlFramePresenter(const SdlFramePresenter&) = delete;
   SdlFramePresenter& operator=(const SdlFramePresenter&) = delete;
@@ -50,6 +53,7 @@ class SdlFramePresenter final : public software_device::FramePresenter {
   void PresentWithRenderer(const software_device::Frame& frame);
 
   std::shared_ptr<SdlWindow> window_;
+  std::vector<ScreenRect> outputs_;
   SDL_Renderer* renderer_ = nullptr;  // null: the window-pixels path
   SDL_Texture* texture_ = nullptr;
   std::unique_ptr<FramePacer> rendererPacer_;

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/error.h"
+#include "platform/linux/x_monitors.h"
 
 // SDL's window-system header brings Xlib, whose macros would clash with the
 // names above: it comes last.
@@ -20,6 +21,9 @@ std::shared_ptr<SdlVideo> SdlVideo::Start() {
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
   // A message box over the saver takes the focus; the saver must stay put.
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+  // The display's own screen saver and power management stay the user's:
+  // the monitor still blanks and powers down as the user's settings say.
+  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     throw RuntimeError(kErrDeviceUnavailable, std::string("cannot open the display: ") + SDL_GetError());
   }
@@ -32,14 +36,21 @@ SdlVideo::~SdlVideo() {
 }
 
 std::shared_ptr<SdlWindow> SdlWindow::CreateSaverWindow(std::shared_ptr<SdlVideo> video) {
-  SDL_Rect desktop{0, 0, 640, 480};
-  SDL_GetDisplayBounds(0, &desktop);
-  SDL_Window* window = SDL_CreateWindow("", desktop.x, desktop.y, desktop.w, desktop.h,
+  // The monitors as the X server lists them: SDL counts one display for
+  // monitors that share an output.
+  SaverLayout layout = LayoutOver(MonitorsOfTheScreen());
+  if (layout.window.Width <= 0 || layout.window.Height <= 0) {
+    SDL_Rect desktop{0, 0, 640, 480};
+    SDL_GetDisplayBounds(0, &desktop);
+    layout = LayoutOver({{desktop.x, desktop.y, desktop.w, desktop.h}});
+  }
+  const ScreenRect& area = layout.window;
+  SDL_Window* window = SDL_CreateWindow("", area.X, area.Y, area.Width, area.Height,
                                         SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS);
   if (window == nullptr) {
     throw RuntimeError(kErrDeviceUnavailable, std::string("cannot create the saver window: ") + SDL_GetError());
   }
-  return std::shared_ptr<SdlWindow>(new SdlWindow(std::move(video), window));
+  return std::shared_ptr<SdlWindow>(new SdlWindow(std::move(video), window, std::move(layout)));
 }
 
 SdlWindow::~SdlWindow() { SDL_DestroyWindow(window_); }
@@ -71,6 +82,26 @@ bool WindowManagerRuns(Display* display) {
   return found;
 }
 
+// Whether the running window manager says it understands `hint`.
+bool WindowManagerSupports(Display* display, const char* hint) {
+  const Atom supported = XInternAtom(display, "_NET_SUPPORTED", False);
+  const Atom wanted = XInternAtom(display, hint, False);
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* value = nullptr;
+  bool found = false;
+  if (WindowManagerRuns(display) &&
+      XGetWindowProperty(display, DefaultRootWindow(display), supported, 0, 1024, False, XA_ATOM, &type, &format,
+                         &count, &after, &value) == Success &&
+      value != nullptr) {
+    const auto* atoms = reinterpret_cast<const Atom*>(value);
+    for (unsigned long k = 0; k < count; ++k) found = found || atoms[k] == wanted;
+  }
+  if (value != nullptr) XFree(value);
+  return found;
+}
+
 }  // namespace
 
 void SdlWindow::GoFullScreen() const {
@@ -86,7 +117,13 @@ void SdlWindow::GoFullScreen() const {
                   reinterpret_cast<const unsigned char*>(&bypassOn), 1);
   XWindowAttributes attributes{};
   const bool mapped = XGetWindowAttributes(display, x.window, &attributes) != 0 && attributes.map_state != IsUnmapped;
-  if (mapped && WindowManagerRuns(display)) {
+  const bool overSeveralMonitors = !layout_.outputs.empty();
+  if (overSeveralMonitors && !(mapped && WindowManagerSupports(display, "_NET_WM_FULLSCREEN_MONITORS"))) {
+    // A window manager puts a full-screen window on one monitor unless told
+    // which monitors to span, which not every one understands: the window
+    // stays as it is, already over them all.
+    XRaiseWindow(display, x.window);
+  } else if (mapped && WindowManagerRuns(display)) {
     XEvent request{};
     request.xclient.type = ClientMessage;
     request.xclient.window = x.window;
@@ -97,6 +134,19 @@ void SdlWindow::GoFullScreen() const {
     request.xclient.data.l[3] = 1;  // from an application
     XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask,
                &request);
+    if (overSeveralMonitors) {
+      XEvent monitors{};
+      monitors.xclient.type = ClientMessage;
+      monitors.xclient.window = x.window;
+      monitors.xclient.message_type = XInternAtom(display, "_NET_WM_FULLSCREEN_MONITORS", False);
+      monitors.xclient.format = 32;
+      for (std::size_t edge = 0; edge < layout_.edgeMonitors.size(); ++edge) {
+        monitors.xclient.data.l[edge] = layout_.edgeMonitors[edge];
+      }
+      monitors.xclient.data.l[4] = 1;  // from an application
+      XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask,
+                 &monitors);
+    }
   } else {
     // Unmapped, the window manager reads the state when the window maps;
     // with none, the state is only this note.

@@ -3,8 +3,11 @@
 // window, renderer and runtime holding it let go.
 
 #include <memory>
+#include <vector>
 
 #include <SDL.h>
+
+#include "platform/linux/saver_layout.h"
 
 namespace vintrel::linux_backend {
 
@@ -25,9 +28,15 @@ class SdlVideo {
 // draws into it, so neither can outlive the other's window.
 class SdlWindow {
  public:
-  // Hidden and borderless, covering the desktop it opens on; raises 68
+  // Hidden and borderless, covering every monitor of the screen; raises 68
   // "Device unavailable" when it can't be created.
   static std::shared_ptr<SdlWindow> CreateSaverWindow(std::shared_ptr<SdlVideo> video);
+  // Takes over an SDL window made from another program's X window (a
+  // screen-saver host's), which is drawn into but never shown, moved,
+  // resized or destroyed from here.
+  static std::shared_ptr<SdlWindow> Adopt(std::shared_ptr<SdlVideo> video, SDL_Window* foreign) {
+    return std::shared_ptr<SdlWindow>(new SdlWindow(std::move(video), foreign));
+  }
 
   SdlWindow(const SdlWindow&) = delete;
   SdlWindow& operator=(const SdlWindow&) = delete;
@@ -36,6 +45,10 @@ class SdlWindow {
   [[nodiscard]] SDL_Window* Get() const noexcept { return window_; }
   [[nodiscard]] std::uint32_t Id() const noexcept { return SDL_GetWindowID(window_); }
   [[nodiscard]] bool IsShown() const noexcept { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_SHOWN) != 0; }
+  [[nodiscard]] bool IsForeign() const noexcept { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FOREIGN) != 0; }
+  // Where in the window each monitor shows the frame; empty: the whole
+  // window (one monitor, or a host's window).
+  [[nodiscard]] const std::vector<ScreenRect>& Outputs() const noexcept { return layout_.outputs; }
 
   // Full screen on the desktop it covers, at once: the window manager, if
   // there is one, is asked for it (EWMH) and not waited for; without one the
@@ -48,10 +61,12 @@ class SdlWindow {
   [[nodiscard]] bool IsFullScreen() const;
 
  private:
-  SdlWindow(std::shared_ptr<SdlVideo> video, SDL_Window* window) : video_(std::move(video)), window_(window) {}
+  SdlWindow(std::shared_ptr<SdlVideo> video, SDL_Window* window, SaverLayout layout = {})
+      : video_(std::move(video)), window_(window), layout_(std::move(layout)) {}
 
   std::shared_ptr<SdlVideo> video_;
   SDL_Window* window_;
+  SaverLayout layout_;  // the monitors a saver window covers
 };
 
 }  // namespace vintrel::linux_backend
