@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "platform/error.h"
-#include "platform/linux/gtk/gtk_dialog.h"
 #include "platform/linux/host_input_source.h"
 #include "platform/linux/message_box.h"
 #include "platform/linux/x11_input_source.h"
@@ -19,12 +18,17 @@ constexpr Uint32 kIdleWaitMilliseconds = 100;
 }  // namespace
 
 LinuxRuntime::LinuxRuntime(ProjectDescription project, ExecutableLocation location, std::string command,
-                           InputSourceFactory openInput, std::optional<HostedRun> hosted)
+                           InputSourceFactory openInput, std::optional<HostedRun> hosted,
+                           DialogToolkitSource dialogs)
     : project_(std::move(project)),
       location_(std::move(location)),
       command_(std::move(command)),
       openInput_(std::move(openInput)),
+      dialogSource_(std::move(dialogs)),
       hosted_(std::move(hosted)) {
+  if (!dialogSource_) {
+    dialogSource_ = DialogModuleIn(location_.Folder);
+  }
   if (hosted_) {
     hostWindow_ = std::make_unique<HostWindowGuard>(hosted_->window);
   }
@@ -58,7 +62,7 @@ std::unique_ptr<NativeForm> LinuxRuntime::CreateNativeForm(const FormDescription
       form = std::make_unique<SdlSaverWindow>(
           hostWindow_ ? hostWindow_->Adopt(video_) : SdlWindow::CreateSaverWindow(video_), std::move(events));
     } else {
-      form = CreateGtkDialog(description, std::move(events), location_.Folder + "/vintrel-32.png");
+      form = Dialogs().CreateDialog(description, std::move(events), location_.Folder + "/vintrel-32.png");
     }
     outcome_.NoteWindowOpened();
     return form;
@@ -75,6 +79,13 @@ std::unique_ptr<NativeForm> LinuxRuntime::CreateNativeForm(const FormDescription
     }
     throw;
   }
+}
+
+const DialogToolkit& LinuxRuntime::Dialogs() {
+  if (dialogs_ == nullptr) {
+    dialogs_ = &dialogSource_();
+  }
+  return *dialogs_;
 }
 
 std::vector<const SdlSaverWindow*> LinuxRuntime::SaverWindows() const {
@@ -102,7 +113,7 @@ void LinuxRuntime::RunWhileFormsLoaded() {
   RunReportedEvents();
   while (AnyFormLoaded()) {
     if (AnyDialogLoaded()) {
-      RunGtkIteration();
+      Dialogs().RunIteration();
     } else {
       SDL_Event event;
       if (SDL_WaitEventTimeout(&event, static_cast<int>(kIdleWaitMilliseconds)) != 0) {
@@ -128,7 +139,7 @@ void LinuxRuntime::DoEvents() {
     }
   }
   if (AnyDialogLoaded()) {
-    RunWaitingGtkEvents();
+    Dialogs().RunWaitingEvents();
   }
   RunReportedEvents();
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The forms-and-runtime layer on Linux: the saver window on SDL, the setup
-// dialog on GTK, settings in a GLib key file, message boxes through SDL.
+// dialog on GTK (a module loaded when it opens), settings in a GLib key
+// file, message boxes of our own on X.
 
 #include <memory>
 #include <optional>
@@ -10,6 +11,7 @@
 
 #include "platform/forms_runtime.h"
 #include "platform/run_outcome.h"
+#include "platform/linux/dialog_toolkit.h"
 #include "platform/linux/executable_location.h"
 #include "platform/linux/gtk/key_file_settings.h"
 #include "platform/linux/host_window.h"
@@ -24,9 +26,11 @@ class LinuxRuntime final : public FormsRuntime {
  public:
   // openInput gives each DirectInput object its keyboard and pointer; by
   // default the X display's, or none a hosted run sees. A hosted run draws
-  // into the host's window and reads the settings it was given.
+  // into the host's window and reads the settings it was given. dialogs
+  // gives the dialog toolkit; by default the module beside the program.
   LinuxRuntime(ProjectDescription project, ExecutableLocation location, std::string command,
-               InputSourceFactory openInput = {}, std::optional<HostedRun> hosted = std::nullopt);
+               InputSourceFactory openInput = {}, std::optional<HostedRun> hosted = std::nullopt,
+               DialogToolkitSource dialogs = {});
   ~LinuxRuntime() override;
 
   void RunWhileFormsLoaded() override;
@@ -55,6 +59,8 @@ class LinuxRuntime final : public FormsRuntime {
   // The loaded forms' saver windows (SDL), in load order; the other forms
   // are GTK dialogs.
   [[nodiscard]] std::vector<const SdlSaverWindow*> SaverWindows() const;
+  // The dialog toolkit, loaded the first time it is needed.
+  const DialogToolkit& Dialogs();
   [[nodiscard]] bool AnyDialogLoaded() const;
   [[nodiscard]] std::shared_ptr<SdlWindow> SdlWindowOf(WindowHandle handle) const;
   // Handles one SDL event. Idle: no saver run is polling the input, so a
@@ -65,6 +71,8 @@ class LinuxRuntime final : public FormsRuntime {
   ExecutableLocation location_;
   std::string command_;
   InputSourceFactory openInput_;
+  DialogToolkitSource dialogSource_;
+  const DialogToolkit* dialogs_ = nullptr;
   KeyFileSettings settings_;
   RandomSequence random_;
   std::optional<HostedRun> hosted_;

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "contract_gtest.h"
+#include "platform/linux/gtk/gtk_toolkit.h"
 #include "platform/linux/linux_runtime.h"
 #include "tests/support/settings_sandbox.h"
 #include "tests/support/x_window_probe.h"
@@ -43,7 +44,8 @@ GtkWidget* ButtonShowing(GtkWidget* widget, const std::string& caption) {
 class LinuxHost final : public Host {
  public:
   LinuxHost()
-      : runtime_(ProjectDescription{"contract"}, linux_backend::LocationOfThisProgram(nullptr), "contract /c:1234") {}
+      : runtime_(ProjectDescription{"contract"}, linux_backend::LocationOfThisProgram(nullptr), "contract /c:1234", {},
+                 std::nullopt, linux_backend::LinkedGtkDialogs()) {}
 
   Runtime& TheRuntime() override { return runtime_; }
 

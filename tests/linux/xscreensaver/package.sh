@@ -52,6 +52,7 @@ for file in \
   ./usr/libexec/vintrel/vintrel.bmp \
   ./usr/libexec/vintrel/flake.bmp \
   ./usr/libexec/vintrel/vintrel-32.png \
+  ./usr/libexec/vintrel/vintrel-dialogs.so \
   "./usr/bin/vintrel -> ../libexec/vintrel/vintrel" \
   "./usr/libexec/xscreensaver/vintrel -> ../vintrel/vintrel" \
   ./usr/share/xscreensaver/config/vintrel.xml \
@@ -97,6 +98,23 @@ status=0
 timeout 5 tail --pid="$saver" -f /dev/null || { echo "vintrel /s did not end on a key" >&2; kill "$saver"; exit 1; }
 wait "$saver" || status=$?
 [[ $status -eq 0 ]] || { echo "vintrel /s ended with status $status" >&2; exit 1; }
+
+# The setup dialog, whose toolkit the installed program loads from beside
+# itself: it opens, and Escape closes it.
+XDG_CONFIG_HOME=$config vintrel /c 2>"$work/setup.err" &
+setup=$!
+dialog=
+for _ in $(seq 100); do
+  dialog=$(xdotool search --name '^Vintrel Setup$' 2>/dev/null | head -n 1 || true)
+  [[ -z $dialog ]] || break
+  sleep 0.2
+done
+[[ -n $dialog ]] || { echo "the installed vintrel /c opened no dialog" >&2; cat "$work/setup.err" >&2; kill "$setup"; exit 1; }
+timeout 10 xdotool windowfocus --sync "$dialog" key Escape || true
+status=0
+timeout 5 tail --pid="$setup" -f /dev/null || { echo "vintrel /c did not end on Escape" >&2; kill "$setup"; exit 1; }
+wait "$setup" || status=$?
+[[ $status -eq 0 ]] || { echo "vintrel /c ended with status $status" >&2; cat "$work/setup.err" >&2; exit 1; }
 
 # XScreenSaver finds the installed display mode where it looks for hacks.
 "$here/hosted-by-xscreensaver.sh" vintrel /usr/libexec/vintrel/vintrel.bmp

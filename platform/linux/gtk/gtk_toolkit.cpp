@@ -1,0 +1,12 @@
+#include "platform/linux/gtk/gtk_toolkit.h"
+
+#include "platform/linux/gtk/gtk_dialog.h"
+
+namespace vintrel::linux_backend {
+
+const DialogToolkit& GtkDialogToolkit() {
+  static constexpr DialogToolkit kToolkit{&CreateGtkDialog, &RunGtkIteration, &RunWaitingGtkEvents};
+  return kToolkit;
+}
+
+}  // namespace vintrel::linux_backend
