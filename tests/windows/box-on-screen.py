@@ -7,14 +7,9 @@ to a 16-bit screen differ between the two captures, so the test is of
 shape: the dark pixels (text, frame, title) and the light ones (the face)
 must be the same, nearly everywhere. A screen that is black where the
 window lies fails. Exit status 0 when the window is seen."""
-import importlib.util
-import os
 import sys
 
-here = os.path.dirname(os.path.abspath(__file__))
-spec = importlib.util.spec_from_file_location("frame_check", os.path.join(here, "frame-check.py"))
-frame_check = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(frame_check)
+import screen_pictures
 
 
 def dark(colour):
@@ -22,8 +17,8 @@ def dark(colour):
 
 
 def main():
-    sw, sh, screen = frame_check.read_ppm(sys.argv[1])
-    bw, bh, box = frame_check.read_ppm(sys.argv[2])
+    sw, sh, screen = screen_pictures.read_ppm(sys.argv[1])
+    bw, bh, box = screen_pictures.read_ppm(sys.argv[2])
     left, top = int(sys.argv[3]), int(sys.argv[4])
     same = darks = total = 0
     for y in range(bh):

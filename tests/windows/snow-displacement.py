@@ -8,21 +8,16 @@ little sideways, so the flakes of the first screenshot, moved down by the
 distance fallen, land on the flakes of the second: the distance is the
 downward shift at which the two pictures' flake pixels overlap most. Flakes
 that wrapped to the top drop out of the overlap. A figure, not a test."""
-import importlib.util
-import os
 import sys
 
-here = os.path.dirname(os.path.abspath(__file__))
-spec = importlib.util.spec_from_file_location("frame_check", os.path.join(here, "frame-check.py"))
-frame_check = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(frame_check)
+import screen_pictures
 
 STEP_PER_FRAME = 0.3
 SIDEWAYS = 3  # pixels a flake may wander between the two screenshots
 
 
 def flake_mask(path, backdrop, bw, bh, is_flake):
-    width, height, screen = frame_check.read_ppm(path)
+    width, height, screen = screen_pictures.read_ppm(path)
     mask = set()
     for y in range(10, height):
         for x in range(10, width):
@@ -30,18 +25,18 @@ def flake_mask(path, backdrop, bw, bh, is_flake):
             sx, sy = (x - 10) * bw // 630, (y - 10) * bh // 470
             expected = [backdrop(min(max(i, 0), bw - 1), min(max(j, 0), bh - 1))
                         for i in (sx - 1, sx, sx + 1) for j in (sy - 1, sy, sy + 1)]
-            if is_flake(colour) and not any(frame_check.close(colour, e) for e in expected):
+            if is_flake(colour) and not any(screen_pictures.close(colour, e) for e in expected):
                 mask.add((x, y))
     return mask
 
 
 def main():
     first, second, seconds = sys.argv[1], sys.argv[2], float(sys.argv[3])
-    bw, bh, backdrop = frame_check.read_ppm(sys.argv[4])
-    fw, fh, flake = frame_check.read_ppm(sys.argv[5])
+    bw, bh, backdrop = screen_pictures.read_ppm(sys.argv[4])
+    fw, fh, flake = screen_pictures.read_ppm(sys.argv[5])
     colours = [flake((2 * tx + 1) * fw // 4, (2 * ty + 1) * fh // 4) for ty in (0, 1) for tx in (0, 1)]
     colours = [c for c in colours if c != (255, 0, 0)]
-    is_flake = lambda c: any(frame_check.close(c, f) for f in colours)
+    is_flake = lambda c: any(screen_pictures.close(c, f) for f in colours)
     a = flake_mask(first, backdrop, bw, bh, is_flake)
     b = flake_mask(second, backdrop, bw, bh, is_flake)
     widened = {(x + dx, y) for x, y in b for dx in range(-SIDEWAYS, SIDEWAYS + 1)}
