@@ -50,4 +50,38 @@ FrameContents Classify(const Screenshot& shot, const Picture& backdrop) {
   return contents;
 }
 
+Screenshot Crop(const Screenshot& shot, int x, int y, int width, int height) {
+  Screenshot part{width, height, {}};
+  for (int row = 0; row < height; ++row) {
+    for (int column = 0; column < width; ++column) {
+      part.Pixels.push_back(shot.At(x + column, y + row));
+    }
+  }
+  return part;
+}
+
+Screenshot EveryNth(const Screenshot& shot, int factor, int width, int height) {
+  Screenshot part{width, height, {}};
+  for (int row = 0; row < height; ++row) {
+    for (int column = 0; column < width; ++column) {
+      part.Pixels.push_back(shot.At(column * factor, row * factor));
+    }
+  }
+  return part;
+}
+
+bool IsBlack(const Screenshot& shot, int x, int y, int width, int height) {
+  // Bars are drawn black, not through a picture: they are black to a few steps.
+  constexpr int kMostInABar = 8;
+  for (int row = y; row < y + height; ++row) {
+    for (int column = x; column < x + width; ++column) {
+      const Rgb& pixel = shot.At(column, row);
+      if (pixel.Red > kMostInABar || pixel.Green > kMostInABar || pixel.Blue > kMostInABar) {
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
 }  // namespace vintrel::e2e

@@ -23,4 +23,14 @@ struct FrameContents {
 // The screenshot must be of a 640 x 480 screen.
 FrameContents Classify(const Screenshot& shot, const Picture& backdrop);
 
+// The part of a screenshot at x, y of the given size.
+Screenshot Crop(const Screenshot& shot, int x, int y, int width, int height);
+
+// Every `factor`-th pixel of each row and column: a frame scaled up by a
+// whole factor, back at its own size.
+Screenshot EveryNth(const Screenshot& shot, int factor, int width, int height);
+
+// Whether the rectangle at x, y of that size is black, near enough.
+bool IsBlack(const Screenshot& shot, int x, int y, int width, int height);
+
 }  // namespace vintrel::e2e

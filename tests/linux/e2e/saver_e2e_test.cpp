@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "frame_check.h"
+#include "saver_fixture.h"
 #include "platform/run_outcome.h"
 #include "saver_process.h"
 #include "x_screen.h"
@@ -51,31 +52,20 @@ std::string CommandOutput(const std::string& command) {
   return output;
 }
 
-class SaverTest : public testing::Test {
+class SaverTest : public SaverFixture {
  protected:
+  SaverTest() : SaverFixture(kExecutable) {}
+
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "vintrel-e2e-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    folder_ = pattern;
-    fs::create_directories(folder_ / "config");
-    fs::create_directories(folder_ / "home");
-    backdrop_ = LoadPicture((kExecutable.parent_path() / "vintrel.bmp").string());
+    SaverFixture::SetUp();
     ASSERT_EQ(RunCommand("xdotool mousemove 320 240"), 0);
     screen_.WindowsCreatedSince();
   }
 
-  void TearDown() override {
-    saver_.reset();
-    std::error_code ignored;
-    fs::remove_all(folder_, ignored);
-  }
-
   void Start(const std::vector<std::string>& arguments, const fs::path& executable = kExecutable,
-             std::map<std::string, std::string> environment = {}, const std::vector<std::string>& unset = {}) {
-    environment["XDG_CONFIG_HOME"] = (folder_ / "config").string();
-    environment["HOME"] = (folder_ / "home").string();
+             const std::map<std::string, std::string>& environment = {}, const std::vector<std::string>& unset = {}) {
     saver_.reset();
-    saver_ = std::make_unique<SaverProcess>(executable, arguments, environment, folder_ / "stderr.txt", unset);
+    saver_ = std::make_unique<SaverProcess>(executable, arguments, Environment(environment), StandardErrorFile(), unset);
   }
 
   // A folder of its own with a copy of the program and the pictures given,
@@ -146,50 +136,13 @@ class SaverTest : public testing::Test {
     return 0;
   }
 
-  void StoreFlakeCount(const std::string& text) {
-    fs::create_directories(folder_ / "config" / "vintrel");
-    std::ofstream(folder_ / "config" / "vintrel" / "settings.ini") << "[Settings]\nNumber of Snowflakes=" << text
-                                                                    << "\n";
-  }
-
-  // True once the screen shows the saver's frame: the backdrop over nearly
-  // all of its area.
-  bool WaitForFrame(std::chrono::seconds timeout = 20s) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (std::chrono::steady_clock::now() < deadline) {
-      shot_ = screen_.Capture();
-      contents_ = Classify(shot_, backdrop_);
-      if (contents_.Backdrop > contents_.BackdropPixels() * 9 / 10) {
-        return true;
-      }
-      if (!saver_->IsRunning()) {
-        return false;
-      }
-      std::this_thread::sleep_for(50ms);
-    }
-    return false;
-  }
-
-  [[nodiscard]] std::string StandardError() const {
-    std::ifstream file(folder_ / "stderr.txt");
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-  }
-
   // Ends a saver that a test left running, by a key as a user would.
   void EndWithAKey() {
     ASSERT_EQ(RunCommand("xdotool key space"), 0);
     EXPECT_EQ(saver_->WaitForExit(10s), 0);
   }
 
-  fs::path folder_;
   int folders_ = 0;
-  Picture backdrop_;
-  XScreen screen_;
-  std::unique_ptr<SaverProcess> saver_;
-  Screenshot shot_;
-  FrameContents contents_;
 };
 
 TEST_F(SaverTest, AnUntouchedSaverKeepsRunningAndAnimating) {

@@ -18,6 +18,7 @@
 #include "platform/run_outcome.h"
 #include "test_host_window.h"
 #include "tests/linux/e2e/frame_check.h"
+#include "tests/linux/e2e/saver_fixture.h"
 #include "tests/linux/e2e/saver_process.h"
 #include "tests/linux/e2e/x_screen.h"
 
@@ -27,6 +28,7 @@ namespace {
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 using e2e::Classify;
+using e2e::IsBlack;
 using e2e::FrameContents;
 using e2e::RunCommand;
 using e2e::SaverProcess;
@@ -41,50 +43,12 @@ std::string Hex(std::uint32_t id) {
   return text.str();
 }
 
-// The part of a screenshot at x, y of the given size.
-Screenshot Crop(const Screenshot& shot, int x, int y, int width, int height) {
-  Screenshot part{width, height, {}};
-  for (int row = 0; row < height; ++row) {
-    for (int column = 0; column < width; ++column) {
-      part.Pixels.push_back(shot.At(x + column, y + row));
-    }
-  }
-  return part;
-}
-
-// Every `factor`-th pixel of each row and column: a frame scaled up by a
-// whole factor, back at its own size.
-Screenshot EveryNth(const Screenshot& shot, int factor, int width, int height) {
-  Screenshot part{width, height, {}};
-  for (int row = 0; row < height; ++row) {
-    for (int column = 0; column < width; ++column) {
-      part.Pixels.push_back(shot.At(column * factor, row * factor));
-    }
-  }
-  return part;
-}
-
-bool IsBlack(const Screenshot& shot, int x, int y, int width, int height) {
-  for (int row = y; row < y + height; ++row) {
-    for (int column = x; column < x + width; ++column) {
-      const e2e::Rgb& pixel = shot.At(column, row);
-      if (pixel.Red > 8 || pixel.Green > 8 || pixel.Blue > 8) {
-        return false;
-      }
-    }
-  }
-  return true;
-}
-
-class HostedTest : public testing::Test {
+class HostedTest : public e2e::SaverFixture {
  protected:
+  HostedTest() : SaverFixture(kExecutable) {}
+
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "vintrel-hosted-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    folder_ = pattern;
-    fs::create_directories(folder_ / "config");
-    fs::create_directories(folder_ / "home");
-    backdrop_ = LoadPicture((kExecutable.parent_path() / "vintrel.bmp").string());
+    SaverFixture::SetUp();
     host_ = std::make_unique<TestHostWindow>(640, 480);
     topLevelsBefore_ = screen_.Windows().MappedTopLevels();
   }
@@ -94,58 +58,17 @@ class HostedTest : public testing::Test {
     host_ = std::make_unique<TestHostWindow>(640, 480);
   }
 
-  void TearDown() override {
-    saver_.reset();
-    std::error_code ignored;
-    fs::remove_all(folder_, ignored);
-  }
-
   // xscreensaverWindow: $XSCREENSAVER_WINDOW; empty: none.
   void Start(const std::vector<std::string>& arguments, const std::string& xscreensaverWindow = "") {
-    saver_ = std::make_unique<SaverProcess>(
-        kExecutable, arguments,
-        std::map<std::string, std::string>{{"XDG_CONFIG_HOME", (folder_ / "config").string()},
-                                           {"HOME", (folder_ / "home").string()},
-                                           {"XSCREENSAVER_WINDOW", xscreensaverWindow}},
-        folder_ / "stderr.txt");
+    saver_ = std::make_unique<SaverProcess>(kExecutable, arguments,
+                                            Environment({{"XSCREENSAVER_WINDOW", xscreensaverWindow}}),
+                                            StandardErrorFile());
   }
 
   void StartOnTheHostWindow(std::vector<std::string> more = {}) {
     std::vector<std::string> arguments{"--window-id", Hex(host_->Id())};
     arguments.insert(arguments.end(), more.begin(), more.end());
     Start(arguments);
-  }
-
-  void StoreFlakeCount(const std::string& text) {
-    fs::create_directories(folder_ / "config" / "vintrel");
-    std::ofstream(folder_ / "config" / "vintrel" / "settings.ini") << "[Settings]\nNumber of Snowflakes=" << text
-                                                                    << "\n";
-  }
-
-  // True once the 640 x 480 frame shows at x, y of the screen, scaled up by
-  // `factor`: the backdrop over nearly all of its area.
-  bool WaitForFrame(int x = 0, int y = 0, int factor = 1, std::chrono::seconds timeout = 20s) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (std::chrono::steady_clock::now() < deadline) {
-      shot_ = screen_.Capture();
-      const Screenshot frame = factor == 1 ? Crop(shot_, x, y, 640, 480) : EveryNth(shot_, factor, 640, 480);
-      contents_ = Classify(frame, backdrop_);
-      if (contents_.Backdrop > contents_.BackdropPixels() * 9 / 10) {
-        return true;
-      }
-      if (!saver_->IsRunning()) {
-        return false;
-      }
-      std::this_thread::sleep_for(50ms);
-    }
-    return false;
-  }
-
-  [[nodiscard]] std::string StandardError() const {
-    std::ifstream file(folder_ / "stderr.txt");
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
   }
 
   // Mapped top-level windows that were not there when the test began.
@@ -169,14 +92,8 @@ class HostedTest : public testing::Test {
     EXPECT_TRUE(NewTopLevels().empty());
   }
 
-  fs::path folder_;
-  Picture backdrop_;
-  e2e::XScreen screen_;
   std::unique_ptr<TestHostWindow> host_;
   std::vector<test_support::XWindowId> topLevelsBefore_;
-  std::unique_ptr<SaverProcess> saver_;
-  Screenshot shot_;
-  FrameContents contents_;
 };
 
 TEST_F(HostedTest, DrawsIntoTheWindowTheHostNamesAndMapsNothingOfItsOwn) {

@@ -22,22 +22,13 @@ namespace {
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 using e2e::Classify;
+using e2e::Crop;
 using e2e::FrameContents;
 using e2e::RunCommand;
 using e2e::Screenshot;
 
 const fs::path kExecutable = VINTREL_EXECUTABLE;
 const fs::path kOutputDir = VINTREL_MONITORS_OUTPUT_DIR;
-
-Screenshot Crop(const Screenshot& shot, int x, int y, int width, int height) {
-  Screenshot part{width, height, {}};
-  for (int row = 0; row < height; ++row) {
-    for (int column = 0; column < width; ++column) {
-      part.Pixels.push_back(shot.At(x + column, y + row));
-    }
-  }
-  return part;
-}
 
 struct Layout {
   const char* name;
