@@ -63,7 +63,7 @@ class OwnerWindow {
   HWND window_;
 };
 
-class DialogFormWindow final : public FormWindow {
+class DialogFormWindow final : public WindowWithControls {
  public:
   DialogFormWindow(const FormDescription& description, HINSTANCE instance, NativeFormEvents events)
       : description_(description),
@@ -121,13 +121,6 @@ class DialogFormWindow final : public FormWindow {
 
   bool TranslateDialogMessage(void* message) override {
     return IsDialogMessageW(window_, static_cast<MSG*>(message)) != FALSE;
-  }
-
-  [[nodiscard]] std::string ControlText(std::string_view control) const override {
-    return WindowText(controls_.Find(control));
-  }
-  void SetControlText(std::string_view control, std::string_view text) override {
-    SetWindowTextUtf8(controls_.Find(control), text);
   }
 
  private:
@@ -200,7 +193,6 @@ class DialogFormWindow final : public FormWindow {
   OwnedIcon smallIcon_;
   std::unique_ptr<OwnerWindow> owner_;
   HWND window_ = nullptr;
-  Controls controls_;
 };
 
 }  // namespace

@@ -24,7 +24,7 @@ ATOM RegisterFormClass(HINSTANCE instance, WNDPROC procedure) {
   return RegisterClassExW(&windowClass);
 }
 
-class SaverWindow final : public FormWindow {
+class SaverWindow final : public WindowWithControls {
  public:
   SaverWindow(const FormDescription& description, HINSTANCE instance, NativeFormEvents events)
       : description_(description), events_(std::move(events)) {
@@ -80,13 +80,6 @@ class SaverWindow final : public FormWindow {
     }
   }
 
-  [[nodiscard]] std::string ControlText(std::string_view control) const override {
-    return WindowText(controls_.Find(control));
-  }
-  void SetControlText(std::string_view control, std::string_view text) override {
-    SetWindowTextUtf8(controls_.Find(control), text);
-  }
-
  private:
   static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_NCCREATE) {
@@ -130,7 +123,6 @@ class SaverWindow final : public FormWindow {
   const FormDescription& description_;
   NativeFormEvents events_;
   HWND window_ = nullptr;
-  Controls controls_;
   bool steppedAside_ = false;
 };
 

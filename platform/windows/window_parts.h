@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/forms.h"
+#include "platform/windows/form_window.h"
 
 #include <windows.h>
 
@@ -68,5 +69,20 @@ class Controls {
 std::string WindowText(HWND window);
 void SetWindowTextUtf8(HWND window, std::string_view text);
 void CentreOnScreen(HWND window);
+
+// A form's window whose controls are child windows: their texts are the
+// controls' texts.
+class WindowWithControls : public FormWindow {
+ public:
+  [[nodiscard]] std::string ControlText(std::string_view control) const override {
+    return WindowText(controls_.Find(control));
+  }
+  void SetControlText(std::string_view control, std::string_view text) override {
+    SetWindowTextUtf8(controls_.Find(control), text);
+  }
+
+ protected:
+  Controls controls_;
+};
 
 }  // namespace vintrel::windows_backend
