@@ -98,6 +98,12 @@ std::vector<const SdlSaverWindow*> LinuxRuntime::SaverWindows() const {
   return windows;
 }
 
+void LinuxRuntime::CloseSaverWindows() const {
+  for (const SdlSaverWindow* window : SaverWindows()) {
+    window->RequestClose();
+  }
+}
+
 bool LinuxRuntime::AnyDialogLoaded() const { return LoadedForms().size() > SaverWindows().size(); }
 
 std::shared_ptr<SdlWindow> LinuxRuntime::SdlWindowOf(WindowHandle handle) const {
@@ -134,12 +140,12 @@ void LinuxRuntime::DoEvents() {
   }
   // The host's window went away: the host is done with the run.
   if (hostWindow_ && hostWindow_->WindowGone()) {
-    for (const SdlSaverWindow* window : SaverWindows()) {
-      window->RequestClose();
-    }
+    CloseSaverWindows();
   }
-  if (AnyDialogLoaded()) {
-    Dialogs().RunWaitingEvents();
+  // No dialog can be up before its toolkit was loaded: the saver's frame
+  // loop passes here every frame and needn't look.
+  if (dialogs_ != nullptr && AnyDialogLoaded()) {
+    dialogs_->RunWaitingEvents();
   }
   RunReportedEvents();
 }
@@ -149,9 +155,7 @@ void LinuxRuntime::Handle(const SDL_Event& event, bool idle) {
     hostWindow_->Notice(event);
   }
   if (event.type == SDL_QUIT) {
-    for (const SdlSaverWindow* window : SaverWindows()) {
-      window->RequestClose();
-    }
+    CloseSaverWindows();
     return;
   }
   std::uint32_t windowId = 0;

@@ -62,6 +62,8 @@ class LinuxRuntime final : public FormsRuntime {
   // The dialog toolkit, loaded the first time it is needed.
   const DialogToolkit& Dialogs();
   [[nodiscard]] bool AnyDialogLoaded() const;
+  // Asks every saver window to close (the session ends, the host is done).
+  void CloseSaverWindows() const;
   [[nodiscard]] std::shared_ptr<SdlWindow> SdlWindowOf(WindowHandle handle) const;
   // Handles one SDL event. Idle: no saver run is polling the input, so a
   // key or button in the saver window closes it.
