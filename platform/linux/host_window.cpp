@@ -10,6 +10,8 @@
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
 
+#include "platform/linux/x11_error_trap.h"
+
 namespace vintrel::linux_backend {
 namespace {
 
@@ -51,12 +53,10 @@ unsigned long Resolve(const HostWindow& window) {
   if (window.kind == HostWindow::Kind::Root) {
     return DefaultRootWindow(display.get());
   }
-  watchedWindow.store(window.id);
-  watchedWindowGone.store(false);
-  const XErrorHandler earlier = XSetErrorHandler(OnXError);
+  // A window that isn't there is an answer, not the end of the process.
+  const XErrorTrap errors(display.get());
   XWindowAttributes attributes{};
-  const bool there = XGetWindowAttributes(display.get(), window.id, &attributes) != 0 && !watchedWindowGone.load();
-  XSetErrorHandler(earlier);
+  const bool there = XGetWindowAttributes(display.get(), window.id, &attributes) != 0 && errors.LastError() == 0;
   if (!there) {
     NoWindow(window.given + " is not there");
   }

@@ -15,6 +15,8 @@
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 
+#include "platform/linux/x11_error_trap.h"
+
 namespace vintrel::linux_backend {
 namespace {
 
@@ -81,36 +83,6 @@ unsigned long PixelOf(Display* display, int screen, unsigned long rgb, unsigned 
 }
 
 Atom AtomOf(Display* display, const char* name) { return XInternAtom(display, name, False); }
-
-// While the box is up, a protocol error on its own connection (a parent
-// window that has gone, a focus the server refuses) only costs the box that
-// nicety; errors on other connections go where they went before. Xlib keeps
-// one handler for the process, so it is global here too.
-class OwnErrorsIgnored {
- public:
-  explicit OwnErrorsIgnored(Display* display) {
-    gOwn = display;
-    gPrevious = XSetErrorHandler(OnError);
-  }
-  OwnErrorsIgnored(const OwnErrorsIgnored&) = delete;
-  OwnErrorsIgnored& operator=(const OwnErrorsIgnored&) = delete;
-  ~OwnErrorsIgnored() {
-    XSetErrorHandler(gPrevious);
-    gOwn = nullptr;
-    gPrevious = nullptr;
-  }
-
- private:
-  static int OnError(Display* display, XErrorEvent* error) {
-    if (display == gOwn || gPrevious == nullptr) {
-      return 0;
-    }
-    return gPrevious(display, error);
-  }
-
-  static inline Display* gOwn = nullptr;
-  static inline XErrorHandler gPrevious = nullptr;
-};
 
 class Box {
  public:
@@ -311,7 +283,10 @@ MessageBoxAnswer ShowX11MessageBox(const MessageBoxRequest& request) {
   if (!display) {
     return MessageBoxAnswer::NoDisplay;
   }
-  const OwnErrorsIgnored errors(display.get());
+  // While the box is up, a protocol error on its own connection (a parent
+  // window that has gone, a focus the server refuses) only costs the box
+  // that nicety; errors on other connections go where they went before.
+  const XErrorTrap errors(display.get());
   Box box(display.get(), request);
   std::array<pollfd, 2> watched{pollfd{ConnectionNumber(display.get()), POLLIN, 0}, pollfd{request.Wake, POLLIN, 0}};
   while (true) {
