@@ -137,15 +137,6 @@ NativeForm* FormsRuntime::NativeOf(const Form& form) const {
   return entry != nullptr ? entry->native.get() : nullptr;
 }
 
-Form* FormsRuntime::FormWithHandle(WindowHandle handle) const {
-  for (const auto& entry : loaded_) {
-    if (entry->native->Handle() == handle) {
-      return entry->form;
-    }
-  }
-  return nullptr;
-}
-
 void FormsRuntime::DestroyNativeForms() noexcept {
   reported_.clear();
   loaded_.clear();

@@ -62,8 +62,6 @@ class FormsRuntime : public Runtime {
   [[nodiscard]] std::vector<Form*> LoadedForms() const;
   // The native window of a loaded form; null for a form that is not loaded.
   [[nodiscard]] NativeForm* NativeOf(const Form& form) const;
-  // The loaded form whose window has this handle; null for none.
-  [[nodiscard]] Form* FormWithHandle(WindowHandle handle) const;
   // Destroys every native window without raising any event. A backend
   // whose windows live on something of its own (a video subsystem) calls it
   // from its destructor, before that goes.
