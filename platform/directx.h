@@ -26,6 +26,8 @@ inline constexpr std::int32_t D3DERR_NOTAVAILABLE = static_cast<std::int32_t>(0x
 inline constexpr std::int32_t D3DERR_INVALIDCALL = static_cast<std::int32_t>(0x8876086CU);
 inline constexpr std::int32_t D3DXERR_INVALIDDATA = static_cast<std::int32_t>(0x88760B59U);
 inline constexpr std::int32_t E_FAIL_STATUS = static_cast<std::int32_t>(0x80004005U);
+// E_OUTOFMEMORY: what a texture loader gives when memory runs out.
+inline constexpr std::int32_t E_OUTOFMEMORY_STATUS = static_cast<std::int32_t>(0x8007000EU);
 // HRESULT of ERROR_FILE_NOT_FOUND: what the texture loader gives for a missing file.
 inline constexpr std::int32_t FILE_NOT_FOUND_STATUS = static_cast<std::int32_t>(0x80070002U);
 inline constexpr std::int32_t DIERR_NOTACQUIRED = static_cast<std::int32_t>(0x8007000CU);
@@ -43,6 +45,7 @@ inline constexpr std::int32_t D3DCREATE_SOFTWARE_VERTEXPROCESSING = 32;
 
 inline constexpr std::int32_t D3DFMT_UNKNOWN = 0;
 inline constexpr std::int32_t D3DFMT_A8R8G8B8 = 21;
+inline constexpr std::int32_t D3DFMT_X8R8G8B8 = 22;
 inline constexpr std::int32_t D3DFMT_R5G6B5 = 23;
 inline constexpr std::int32_t D3DMULTISAMPLE_NONE = 0;
 inline constexpr std::int32_t D3DSWAPEFFECT_FLIP = 2;

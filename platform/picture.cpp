@@ -2,17 +2,27 @@
 
 #include <algorithm>
 #include <array>
-#include <cstddef>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <system_error>
 
-#include "platform/directx.h"
+#include "platform/point_sampling.h"
+
+// The decoder's memory comes from functions of ours that note a failure,
+// so that running out of memory inside it is told apart from a damaged file.
+namespace vintrel::picture_decoder {
+void* Allocate(std::size_t bytes) noexcept;
+void* Reallocate(void* block, std::size_t bytes) noexcept;
+void Free(void* block) noexcept;
+}  // namespace vintrel::picture_decoder
 
 // Only the formats a texture file of this system can reasonably be; the
-// decoder reads memory we fill ourselves, so its stdio layer stays out. It
+// decoder reads through callbacks of ours, so its stdio layer stays out. It
 // refuses larger sides itself too, should the header gate ever let one by.
 #define STB_IMAGE_IMPLEMENTATION
 #define STB_IMAGE_STATIC
@@ -22,9 +32,32 @@
 #define STBI_NO_LINEAR
 #define STBI_NO_HDR
 #define STBI_MAX_DIMENSIONS 16384
+#define STBI_MALLOC(bytes) ::vintrel::picture_decoder::Allocate(bytes)
+#define STBI_REALLOC(block, bytes) ::vintrel::picture_decoder::Reallocate(block, bytes)
+#define STBI_FREE(block) ::vintrel::picture_decoder::Free(block)
 #include <stb_image.h>
 
 namespace vintrel {
+namespace picture_decoder {
+namespace {
+// The decoder's allocator has no context of its own: a failure is noted
+// for the thread that decodes (DecoderMemory reads and resets it).
+thread_local bool tAllocationFailed = false;
+}  // namespace
+
+void* Allocate(std::size_t bytes) noexcept {
+  void* block = std::malloc(bytes);
+  tAllocationFailed = tAllocationFailed || (block == nullptr && bytes != 0);
+  return block;
+}
+void* Reallocate(void* block, std::size_t bytes) noexcept {
+  void* moved = std::realloc(block, bytes);
+  tAllocationFailed = tAllocationFailed || (moved == nullptr && bytes != 0);
+  return moved;
+}
+void Free(void* block) noexcept { std::free(block); }
+}  // namespace picture_decoder
+
 namespace {
 
 static_assert(STBI_MAX_DIMENSIONS == kMaxPictureSide);
@@ -34,22 +67,26 @@ struct StbImageDeleter {
 };
 using StbImage = std::unique_ptr<stbi_uc, StbImageDeleter>;
 
-[[noreturn]] void Refuse(const std::string& what, std::string_view reason) {
-  throw Error(D3DXERR_INVALIDDATA, "The picture file " + what + " " + std::string(reason));
+// Whether the decoder ran out of memory during one decoding.
+class DecoderMemory {
+ public:
+  DecoderMemory() { picture_decoder::tAllocationFailed = false; }
+  ~DecoderMemory() { picture_decoder::tAllocationFailed = false; }
+  DecoderMemory(const DecoderMemory&) = delete;
+  DecoderMemory& operator=(const DecoderMemory&) = delete;
+  [[nodiscard]] bool Failed() const { return picture_decoder::tAllocationFailed; }
+};
+
+[[nodiscard]] Error Refusal(const std::string& what, std::string_view reason) {
+  return Error(D3DXERR_INVALIDDATA, "The picture file " + what + " " + std::string(reason));
 }
+[[noreturn]] void Refuse(const std::string& what, std::string_view reason) { throw Refusal(what, reason); }
 
 std::int32_t CheckedTarget(std::int32_t size, const char* what) {
   if (size <= 0) {
     throw Error(D3DERR_INVALIDCALL, std::string("Invalid picture ") + what + " " + std::to_string(size));
   }
   return size;
-}
-
-// The source index under the centre of target texel `index`: floor((index +
-// 1/2) * source / target), in exact integer arithmetic.
-std::int32_t SourceIndexUnderCentre(std::int32_t index, std::int32_t target, std::int32_t source) {
-  const std::int64_t numerator = (2 * static_cast<std::int64_t>(index) + 1) * source;
-  return static_cast<std::int32_t>(numerator / (2 * static_cast<std::int64_t>(target)));
 }
 
 // --- The header gate ------------------------------------------------------------
@@ -177,10 +214,141 @@ std::string Pixels(std::int64_t width, std::int64_t height) {
   return std::to_string(width) + " x " + std::to_string(height) + " pixels";
 }
 
+// The first bytes of a file: enough for either header.
+constexpr std::size_t kHeadBytes = 64;
+
+// The file as the decoder reads it: the head already read, then the rest,
+// never more than kMaxPictureFileBytes in all. The decoder is C and must not
+// be unwound through: a failure is kept here and rethrown once it returns.
+class DecoderSource {
+ public:
+  DecoderSource(PictureFile& file, const std::string& what) : file_(file), what_(what) {
+    CheckPictureFileSize(file_.Size(), what_);
+    head_.resize(kHeadBytes);
+    head_.resize(Fill(head_.data(), head_.size()));
+  }
+
+  [[nodiscard]] std::span<const std::uint8_t> Head() const { return head_; }
+
+  // Throws what went wrong while the decoder read, if anything did.
+  void RethrowFailure() const {
+    if (failure_) {
+      throw *failure_;
+    }
+    if (outOfMemory_) {
+      throw PictureOutOfMemory(what_);
+    }
+  }
+
+  static const stbi_io_callbacks& Callbacks() {
+    static constexpr stbi_io_callbacks kCallbacks{&DecoderSource::Read, &DecoderSource::Skip, &DecoderSource::AtEnd};
+    return kCallbacks;
+  }
+
+ private:
+  [[nodiscard]] bool Failed() const { return failure_.has_value() || outOfMemory_; }
+  void Keep(const Error& error) noexcept {
+    try {
+      failure_ = error;
+    } catch (...) {
+      outOfMemory_ = true;
+    }
+  }
+
+  static int Read(void* user, char* data, int size) {
+    auto& source = *static_cast<DecoderSource*>(user);
+    auto* to = reinterpret_cast<std::uint8_t*>(data);
+    std::size_t given = 0;
+    const auto wanted = static_cast<std::size_t>(std::max(size, 0));
+    while (given < wanted && source.headAt_ < source.head_.size()) {
+      to[given++] = source.head_[source.headAt_++];
+    }
+    return static_cast<int>(given + source.Fill(to + given, wanted - given));
+  }
+  static void Skip(void* user, int count) {
+    std::array<char, 4096> scratch{};
+    for (int left = count; left > 0;) {
+      const int got = Read(user, scratch.data(), std::min(left, static_cast<int>(scratch.size())));
+      if (got <= 0) {
+        break;
+      }
+      left -= got;
+    }
+  }
+  static int AtEnd(void* user) {
+    const auto& source = *static_cast<DecoderSource*>(user);
+    return source.headAt_ >= source.head_.size() && (source.ended_ || source.Failed()) ? 1 : 0;
+  }
+
+  // Reads up to `wanted` bytes from the file; fewer only at its end.
+  std::size_t Fill(std::uint8_t* to, std::size_t wanted) noexcept {
+    std::size_t given = 0;
+    try {
+      while (given < wanted && !ended_ && !Failed()) {
+        const std::size_t got = file_.ReadSome(std::span<std::uint8_t>(to + given, wanted - given));
+        if (got == 0) {
+          ended_ = true;
+          break;
+        }
+        read_ += got;
+        given += got;
+        if (read_ > kMaxPictureFileBytes) {
+          // It grew since its size was taken: refused as if it had been that large.
+          CheckPictureFileSize(read_, what_);
+        }
+      }
+    } catch (const Error& error) {
+      Keep(error);
+    } catch (const std::bad_alloc&) {
+      outOfMemory_ = true;
+    }
+    return Failed() ? 0 : given;
+  }
+
+  PictureFile& file_;
+  const std::string& what_;
+  std::vector<std::uint8_t> head_;
+  std::size_t headAt_ = 0;
+  std::uint64_t read_ = 0;
+  bool ended_ = false;
+  std::optional<Error> failure_;
+  bool outOfMemory_ = false;
+};
+
+// Picture bytes in memory as a file.
+class MemoryPictureFile final : public PictureFile {
+ public:
+  explicit MemoryPictureFile(std::span<const std::uint8_t> bytes) : bytes_(bytes), size_(bytes.size()) {}
+  [[nodiscard]] std::uint64_t Size() const override { return size_; }
+  std::size_t ReadSome(std::span<std::uint8_t> into) override {
+    const std::size_t count = std::min(into.size(), bytes_.size());
+    std::copy_n(bytes_.begin(), count, into.begin());
+    bytes_ = bytes_.subspan(count);
+    return count;
+  }
+
+ private:
+  std::span<const std::uint8_t> bytes_;
+  std::uint64_t size_;
+};
+
+std::int32_t PowerOfTwoAtLeast(std::int32_t value) {
+  std::int32_t power = 1;
+  while (power < value && power < (1 << 30)) {
+    power *= 2;
+  }
+  return power;
+}
+
+std::uint32_t ArgbOf(const stbi_uc* rgba) {
+  return static_cast<std::uint32_t>(rgba[3]) << 24U | static_cast<std::uint32_t>(rgba[0]) << 16U |
+         static_cast<std::uint32_t>(rgba[1]) << 8U | static_cast<std::uint32_t>(rgba[2]);
+}
+
 }  // namespace
 
 Error PictureOutOfMemory(const std::string& what) {
-  return RuntimeError(kErrOutOfMemory, "there is not enough memory for the picture file " + what);
+  return Error(E_OUTOFMEMORY_STATUS, "Out of memory: there is not enough memory for the picture file " + what);
 }
 
 void CheckPictureFileSize(std::uint64_t bytes, const std::string& what) {
@@ -191,6 +359,11 @@ void CheckPictureFileSize(std::uint64_t bytes, const std::string& what) {
 }
 
 PictureSize CheckPictureHeader(std::span<const std::uint8_t> bytes, const std::string& what) {
+  return CheckPictureHeader(bytes, bytes.size(), what);
+}
+
+PictureSize CheckPictureHeader(std::span<const std::uint8_t> head, std::uint64_t fileBytes, const std::string& what) {
+  const std::span<const std::uint8_t> bytes = head;
   if (bytes.empty()) {
     Refuse(what, "is empty.");
   }
@@ -215,71 +388,95 @@ PictureSize CheckPictureHeader(std::span<const std::uint8_t> bytes, const std::s
     Refuse(what, "says in its header that the picture is " + Pixels(facts.Width, facts.Height) + ", more than the " +
                      std::to_string(kMaxPictureSide) + " pixels a side may have.");
   }
-  if (const std::int64_t least = LeastFileBytes(facts); static_cast<std::int64_t>(bytes.size()) < least) {
+  if (const std::int64_t least = LeastFileBytes(facts); static_cast<std::int64_t>(fileBytes) < least) {
     Refuse(what, "says in its header that the picture is " + Pixels(facts.Width, facts.Height) + ", but the file is " +
-                     std::to_string(bytes.size()) + " bytes long, too short to hold them (at least " +
+                     std::to_string(fileBytes) + " bytes long, too short to hold them (at least " +
                      std::to_string(least) + " bytes).");
+  }
+  // A picture within the file's means but beyond what may be decoded.
+  if (facts.Width * facts.Height > kMaxPicturePixels) {
+    Refuse(what, "says in its header that the picture is " + Pixels(facts.Width, facts.Height) + ", more than the " +
+                     std::to_string(kMaxPicturePixels) + " pixels (8192 x 8192) a picture may have.");
   }
   return PictureSize{static_cast<std::int32_t>(facts.Width), static_cast<std::int32_t>(facts.Height)};
 }
 
-// --- Loading and decoding ---------------------------------------------------------
+// --- Files ------------------------------------------------------------------------
 
-Picture LoadPicture(const std::string& path) {
-  const std::string what = "\"" + path + "\"";
-  return WithPictureMemory(what, [&] {
-    std::error_code status;
-    const std::filesystem::path file(path);
-    if (!std::filesystem::exists(file, status)) {
-      throw Error(FILE_NOT_FOUND_STATUS, "The picture file " + what + " was not found.");
+StdioPictureFile::StdioPictureFile(const std::string& path, std::string what) : what_(std::move(what)) {
+  // The kind of file first: opening a pipe would wait for a writer.
+  std::error_code status;
+  const std::filesystem::file_status kind = std::filesystem::status(path, status);
+  if (kind.type() == std::filesystem::file_type::not_found) {
+    throw Error(FILE_NOT_FOUND_STATUS, "The picture file " + what_ + " was not found.");
+  }
+  if (status) {
+    Refuse(what_, "could not be opened: " + status.message() + ".");
+  }
+  if (kind.type() != std::filesystem::file_type::regular) {
+    Refuse(what_, "is not a file.");
+  }
+  file_ = std::fopen(path.c_str(), "rb");
+  if (file_ == nullptr) {
+    const int error = errno;
+    if (error == ENOENT) {
+      throw Error(FILE_NOT_FOUND_STATUS, "The picture file " + what_ + " was not found.");
     }
-    if (!std::filesystem::is_regular_file(file, status)) {
-      Refuse(what, "is not a file.");
-    }
-    const std::uintmax_t size = std::filesystem::file_size(file, status);
-    if (status) {
-      Refuse(what, "could not be read.");
-    }
-    CheckPictureFileSize(size, what);
-
-    std::ifstream in(path, std::ios::binary);
-    if (!in.is_open()) {
-      Refuse(what, "could not be opened.");
-    }
-    // Read in pieces up to one byte past the limit, so that a file that grew
-    // since its size was taken is refused the same way.
-    std::vector<std::uint8_t> bytes;
-    bytes.reserve(static_cast<std::size_t>(size));
-    constexpr std::size_t kPiece = 1U << 20U;
-    while (in && bytes.size() <= kMaxPictureFileBytes) {
-      const std::size_t at = bytes.size();
-      bytes.resize(at + kPiece);
-      in.read(reinterpret_cast<char*>(bytes.data() + at), static_cast<std::streamsize>(kPiece));
-      bytes.resize(at + static_cast<std::size_t>(in.gcount()));
-    }
-    if (in.bad()) {
-      Refuse(what, "could not be read.");
-    }
-    CheckPictureFileSize(bytes.size(), what);
-    return DecodePicture(bytes, what);
-  });
+    Refuse(what_, "could not be opened: " + std::string(std::strerror(error)) + ".");
+  }
+  size_ = std::filesystem::file_size(path, status);
+  if (status) {
+    std::fclose(file_);
+    Refuse(what_, "could not be read: " + status.message() + ".");
+  }
 }
 
-Picture DecodePicture(std::span<const std::uint8_t> bytes, const std::string& what) {
+StdioPictureFile::~StdioPictureFile() { std::fclose(file_); }
+
+std::size_t StdioPictureFile::ReadSome(std::span<std::uint8_t> into) {
+  const std::size_t got = std::fread(into.data(), 1, into.size(), file_);
+  if (got < into.size() && std::ferror(file_) != 0) {
+    Refuse(what_, "could not be read: " + std::string(std::strerror(errno)) + ".");
+  }
+  return got;
+}
+
+// --- Loading and decoding ---------------------------------------------------------
+
+TextureSize FitTexture(std::int32_t sourceWidth, std::int32_t sourceHeight, const TextureRequest& request) {
+  const auto fromPicture = [&](std::int32_t own) { return request.PowerOfTwo ? PowerOfTwoAtLeast(own) : own; };
+  TextureSize size{request.Width > 0 ? request.Width : fromPicture(sourceWidth),
+                   request.Height > 0 ? request.Height : fromPicture(sourceHeight)};
+  if (request.MaxSide > 0) {
+    size.Width = std::min(size.Width, request.MaxSide);
+    size.Height = std::min(size.Height, request.MaxSide);
+  }
+  return size;
+}
+
+TexturePicture LoadTexturePicture(PictureFile& file, const std::string& what, const TextureRequest& request) {
   return WithPictureMemory(what, [&] {
-    CheckPictureFileSize(bytes.size(), what);
-    const PictureSize size = CheckPictureHeader(bytes, what);
+    DecoderSource source(file, what);
+    source.RethrowFailure();
+    const PictureSize size = CheckPictureHeader(source.Head(), file.Size(), what);
 
     int width = 0;
     int height = 0;
     int channelsInFile = 0;
-    StbImage rgba(stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &width, &height,
-                                        &channelsInFile, STBI_rgb_alpha));
+    StbImage rgba;
+    bool outOfMemory = false;
+    {
+      const DecoderMemory memory;
+      rgba.reset(stbi_load_from_callbacks(&DecoderSource::Callbacks(), &source, &width, &height, &channelsInFile,
+                                          STBI_rgb_alpha));
+      outOfMemory = memory.Failed();
+    }
+    source.RethrowFailure();
     if (!rgba) {
-      const char* reason = stbi_failure_reason();
-      if (reason != nullptr && std::string_view(reason) == "outofmem") {
+      if (outOfMemory) {
         throw PictureOutOfMemory(what);
       }
+      const char* reason = stbi_failure_reason();
       Refuse(what, std::string("is damaged or of a kind that can't be read (the decoder says \"") +
                        (reason != nullptr ? reason : "unknown") + "\").");
     }
@@ -287,19 +484,54 @@ Picture DecodePicture(std::span<const std::uint8_t> bytes, const std::string& wh
       Refuse(what, "is damaged: its picture is not of the size its header gives.");
     }
 
-    Picture picture;
-    picture.Width = width;
-    picture.Height = height;
-    const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
-    picture.Argb.resize(count);
-    const stbi_uc* source = rgba.get();
     // Pictures without an alpha channel come out of the decoder with alpha 255.
-    for (std::size_t i = 0; i < count; ++i, source += 4) {
-      picture.Argb[i] = static_cast<std::uint32_t>(source[3]) << 24U | static_cast<std::uint32_t>(source[0]) << 16U |
-                        static_cast<std::uint32_t>(source[1]) << 8U | static_cast<std::uint32_t>(source[2]);
+    const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    bool transparency = false;
+    for (std::size_t i = 0; i < count && !transparency; ++i) {
+      transparency = rgba.get()[i * 4 + 3] != 0xFFU;
     }
-    return picture;
+    TexturePicture result;
+    result.Source.Width = width;
+    result.Source.Height = height;
+    result.Source.Depth = 1;
+    result.Source.MipLevels = 1;
+    result.Source.Format = transparency ? D3DFMT_A8R8G8B8 : D3DFMT_X8R8G8B8;
+
+    // Straight from the decoder's pixels to the texture's: the colour key
+    // judges the picture's own pixels, and only those sampled are touched.
+    const TextureSize target = FitTexture(width, height, request);
+    Picture& texels = result.Texels;
+    texels.Width = CheckedTarget(target.Width, "width");
+    texels.Height = CheckedTarget(target.Height, "height");
+    texels.Argb.resize(static_cast<std::size_t>(target.Width) * static_cast<std::size_t>(target.Height));
+    std::vector<std::int32_t> sourceColumn(static_cast<std::size_t>(target.Width));
+    for (std::int32_t x = 0; x < target.Width; ++x) {
+      sourceColumn[static_cast<std::size_t>(x)] = SourceIndexUnderCentre(x, target.Width, width);
+    }
+    std::uint32_t* to = texels.Argb.data();
+    for (std::int32_t y = 0; y < target.Height; ++y) {
+      const stbi_uc* row =
+          rgba.get() + static_cast<std::size_t>(SourceIndexUnderCentre(y, target.Height, height)) * width * 4;
+      for (const std::int32_t column : sourceColumn) {
+        const std::uint32_t texel = ArgbOf(row + static_cast<std::size_t>(column) * 4);
+        *to++ = request.ColorKey != 0 && texel == request.ColorKey ? 0U : texel;
+      }
+    }
+    return result;
   });
+}
+
+Picture LoadPicture(const std::string& path) {
+  const std::string what = "\"" + path + "\"";
+  return WithPictureMemory(what, [&] {
+    StdioPictureFile file(path, what);
+    return LoadTexturePicture(file, what, TextureRequest{}).Texels;
+  });
+}
+
+Picture DecodePicture(std::span<const std::uint8_t> bytes, const std::string& what) {
+  MemoryPictureFile file(bytes);
+  return LoadTexturePicture(file, what, TextureRequest{}).Texels;
 }
 
 void ApplyColorKey(Picture& picture, std::uint32_t colorKey) {

@@ -1,24 +1,36 @@
 #pragma once
-// The picture step behind texture loading, shared by every backend: check a
-// picture file before it is read and its header before it is decoded,
-// decode it by its content, turn colour-keyed texels transparent, and resize
-// by point sampling.
+// The picture step behind texture loading, shared by every backend: read a
+// picture file no further than a picture may be, check its header before it
+// is decoded, decode it by its content, turn colour-keyed texels transparent
+// and point-sample it to the texture's size.
+//
+// Limits: a side of up to kMaxPictureSide pixels and up to kMaxPicturePixels
+// pixels in all (8192 x 8192, or any shape of as many); a file of up to
+// kMaxPictureFileBytes. Loading needs at its peak, besides the texture, at
+// most 16 bytes a pixel for a 16-bit PNG (8 for an 8-bit one, 4 for a BMP)
+// and, for a PNG, up to twice its compressed data; the decoded pixels are
+// gone once the texture is made.
 
+#include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <new>
 #include <span>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "platform/directx.h"
 #include "platform/error.h"
 
 namespace vintrel {
 
-// What a picture file may be: well above any real backdrop, and far below
-// what would exhaust the memory of a 32-bit process.
-inline constexpr std::uint64_t kMaxPictureFileBytes = 64ULL << 20U;  // 64 MB
-inline constexpr std::int32_t kMaxPictureSide = 16384;                // pixels
+inline constexpr std::int32_t kMaxPictureSide = 16384;                 // pixels
+inline constexpr std::int64_t kMaxPicturePixels = 8192LL * 8192LL;     // 67,108,864
+// The largest file such pixels make: 64 bits a pixel (a 16-bit RGBA PNG
+// stored without compression) and room for the rest of a file.
+inline constexpr std::uint64_t kMaxPictureFileBytes =
+    static_cast<std::uint64_t>(kMaxPicturePixels) * 8U + (16ULL << 20U);  // 528 MB
 
 // 32-bit ARGB texels (alpha in the top byte), rows top to bottom.
 struct Picture {
@@ -27,10 +39,70 @@ struct Picture {
   std::vector<std::uint32_t> Argb;
 };
 
-// Reads and decodes the file at a native path. A missing or unreadable file,
-// or one that holds no picture, throws vintrel::Error with a negative status
-// and a description that names the file; memory that can't be had throws
-// the runtime's 7 "Out of memory".
+// One picture file as a backend opens it (by its own path rules). Reads
+// throw vintrel::Error naming the file and the system's reason.
+class PictureFile {
+ public:
+  virtual ~PictureFile() = default;
+  // The file's size as the file system gave it when it was opened.
+  [[nodiscard]] virtual std::uint64_t Size() const = 0;
+  // Up to into.size() bytes from where the last read ended; 0 at the end.
+  virtual std::size_t ReadSome(std::span<std::uint8_t> into) = 0;
+};
+
+// The portable file: opened through the C library, which names the
+// system's reason when it can't be. A missing file throws
+// FILE_NOT_FOUND_STATUS; anything else that can't be read, or is no file,
+// throws D3DXERR_INVALIDDATA with the reason. `what` names it, quoted.
+class StdioPictureFile final : public PictureFile {
+ public:
+  StdioPictureFile(const std::string& path, std::string what);
+  ~StdioPictureFile() override;
+  StdioPictureFile(const StdioPictureFile&) = delete;
+  StdioPictureFile& operator=(const StdioPictureFile&) = delete;
+  [[nodiscard]] std::uint64_t Size() const override { return size_; }
+  std::size_t ReadSome(std::span<std::uint8_t> into) override;
+
+ private:
+  std::string what_;
+  std::FILE* file_ = nullptr;
+  std::uint64_t size_ = 0;
+};
+
+// What a texture loader asks of the picture: D3DX's rules, the same for
+// every backend.
+struct TextureRequest {
+  std::int32_t Width = 0;   // 0 or less: the picture's own (D3DX_DEFAULT is -1)
+  std::int32_t Height = 0;
+  std::uint32_t ColorKey = 0;     // ARGB; 0: none. Applied to the picture's own pixels.
+  bool PowerOfTwo = false;        // sizes taken from the picture round up to powers of two
+  std::int32_t MaxSide = 0;       // the device's largest texture side; 0: no limit of its own
+};
+
+// The texture's top level and what the file held.
+struct TexturePicture {
+  Picture Texels;          // at the texture's size, colour key applied
+  D3DXIMAGE_INFO Source;   // the picture's own size; A8R8G8B8 when it has transparency, else X8R8G8B8
+};
+
+// The texture's size for a picture of sourceWidth x sourceHeight: the size
+// asked for, or the picture's own (rounded up to a power of two where the
+// device needs it); then each side held to the device's largest, as D3DX
+// fits a texture to its device.
+struct TextureSize {
+  std::int32_t Width = 0;
+  std::int32_t Height = 0;
+};
+[[nodiscard]] TextureSize FitTexture(std::int32_t sourceWidth, std::int32_t sourceHeight,
+                                     const TextureRequest& request);
+
+// Reads, checks, decodes and samples the picture of `file` (named `what`,
+// quoted) for a texture. Refusals and damage throw D3DXERR_INVALIDDATA
+// saying why; memory that can't be had anywhere on the way, the decoder's
+// included, throws E_OUTOFMEMORY_STATUS (PictureOutOfMemory).
+TexturePicture LoadTexturePicture(PictureFile& file, const std::string& what, const TextureRequest& request);
+
+// The picture at a native path at its own size, no colour key.
 Picture LoadPicture(const std::string& path);
 
 // The gate before a file is read: a file larger than kMaxPictureFileBytes
@@ -38,30 +110,31 @@ Picture LoadPicture(const std::string& path);
 void CheckPictureFileSize(std::uint64_t bytes, const std::string& what);
 
 // The gate before decoding: the picture's size as its BMP or PNG header
-// gives it, read without the decoder. A header that is cut short, a size of
-// nothing or less, a side above kMaxPictureSide, or more pixels than the
-// file could hold throws vintrel::Error (D3DXERR_INVALIDDATA) saying which,
-// in plain words.
+// gives it, read without the decoder from the file's first bytes (`head`)
+// and its size. A header that is cut short, a size of nothing or less, a
+// side above kMaxPictureSide, more than kMaxPicturePixels pixels, or more
+// pixels than the file could hold throws vintrel::Error
+// (D3DXERR_INVALIDDATA) saying which, in plain words.
 struct PictureSize {
   std::int32_t Width = 0;
   std::int32_t Height = 0;
 };
+PictureSize CheckPictureHeader(std::span<const std::uint8_t> head, std::uint64_t fileBytes, const std::string& what);
+// The same for a whole file in memory.
 PictureSize CheckPictureHeader(std::span<const std::uint8_t> bytes, const std::string& what);
 
-// Decodes picture bytes once they have passed both gates; throws
-// vintrel::Error (D3DXERR_INVALIDDATA) when they hold no picture, and the
-// runtime's 7 "Out of memory" when its texels don't fit in memory.
+// Decodes picture bytes in memory at their own size, as LoadTexturePicture
+// does a file.
 Picture DecodePicture(std::span<const std::uint8_t> bytes, const std::string& what);
 
 // Texels of exactly `colorKey` (ARGB) become transparent black (0). A key of
 // 0 means no colour key.
 void ApplyColorKey(Picture& picture, std::uint32_t colorKey);
 
-// Point-sampled resize: each target texel takes the source texel under its
-// centre.
+// Point-sampled resize (platform/point_sampling.h).
 Picture ResizePointSampled(const Picture& source, std::int32_t width, std::int32_t height);
 
-// The runtime's 7 "Out of memory" for the picture file `what` (quoted).
+// E_OUTOFMEMORY for the picture file `what` (quoted): "Out of memory: ...".
 [[nodiscard]] Error PictureOutOfMemory(const std::string& what);
 
 // Runs one step of loading the picture file `what`; memory that can't be

@@ -15,23 +15,15 @@ void RequireDevice(const std::shared_ptr<Direct3DDevice8>& device) {
   if (!device) InvalidCall("no device to create the texture for");
 }
 
-bool IsOwnSize(std::int32_t size) { return size == D3DX_DEFAULT || size == 0; }
-
 std::string Quoted(const std::string& path) { return "\"" + path + "\""; }
 
-// The picture at `path` as a texture, the arguments checked.
-std::shared_ptr<Direct3DTexture8> LoadTexture(const std::string& path, std::int32_t width, std::int32_t height,
-                                              std::int32_t filter, std::uint32_t colorKey) {
-  Picture picture = LoadPicture(path);
-  const std::int32_t targetWidth = IsOwnSize(width) ? picture.Width : width;
-  const std::int32_t targetHeight = IsOwnSize(height) ? picture.Height : height;
-  if (targetWidth != picture.Width || targetHeight != picture.Height) {
-    // Without a filter the picture would be cut or padded, which no caller wants.
-    if (filter == D3DX_FILTER_NONE) InvalidCall("resizing a texture without a filter");
-    picture = ResizePointSampled(picture, targetWidth, targetHeight);
-  }
-  ApplyColorKey(picture, colorKey);
-  return std::make_shared<SoftwareTexture>(std::move(picture));
+// The picture at `path` as a texture of the size asked for, held to the
+// device's largest.
+TexturePicture LoadForTexture(const std::string& path, std::int32_t width, std::int32_t height,
+                              std::uint32_t colorKey) {
+  const std::string what = Quoted(path);
+  StdioPictureFile file(path, what);
+  return LoadTexturePicture(file, what, TextureRequest{width, height, colorKey, false, kMaxTextureSide});
 }
 
 }  // namespace
@@ -47,7 +39,9 @@ std::shared_ptr<Direct3DTexture8> SoftwareD3DX8::CreateTextureFromFile(const std
                                                                        std::string_view srcFile) {
   RequireDevice(device);
   const std::string path = NativePath(srcFile);
-  return WithPictureMemory(Quoted(path), [&] { return std::make_shared<SoftwareTexture>(LoadPicture(path)); });
+  return WithPictureMemory(Quoted(path), [&] {
+    return std::make_shared<SoftwareTexture>(LoadForTexture(path, D3DX_DEFAULT, D3DX_DEFAULT, 0).Texels);
+  });
 }
 
 std::shared_ptr<Direct3DTexture8> SoftwareD3DX8::CreateTextureFromFileEx(
@@ -68,10 +62,21 @@ std::shared_ptr<Direct3DTexture8> SoftwareD3DX8::CreateTextureFromFileEx(
   if (mipFilter != D3DX_FILTER_POINT && mipFilter != D3DX_FILTER_NONE && mipFilter != D3DX_DEFAULT) {
     InvalidCall("mip filter " + std::to_string(mipFilter));
   }
-  if (srcInfo != nullptr || palette != nullptr) InvalidCall("source information or palette requested");
+  static_cast<void>(palette);
 
   const std::string path = NativePath(srcFile);
-  return WithPictureMemory(Quoted(path), [&] { return LoadTexture(path, width, height, filter, colorKey); });
+  return WithPictureMemory(Quoted(path), [&] {
+    TexturePicture loaded = LoadForTexture(path, width, height, colorKey);
+    // Without a filter the picture would be cut or padded, which no caller wants.
+    if (filter == D3DX_FILTER_NONE &&
+        (loaded.Texels.Width != loaded.Source.Width || loaded.Texels.Height != loaded.Source.Height)) {
+      InvalidCall("resizing a texture without a filter");
+    }
+    if (srcInfo != nullptr) {
+      *srcInfo = loaded.Source;
+    }
+    return std::make_shared<SoftwareTexture>(std::move(loaded.Texels));
+  });
 }
 
 }  // namespace vintrel::software_device

@@ -1,6 +1,7 @@
 #pragma once
 // The texture loader of the composing device: pictures from files, decoded by
-// their content, optionally point-sampled to a size and colour-keyed.
+// their content, colour-keyed and point-sampled to the texture's size by the
+// shared picture step.
 
 #include <functional>
 #include <memory>
@@ -17,16 +18,20 @@ class SoftwareD3DX8 final : public D3DX8 {
   // identity when empty.
   explicit SoftwareD3DX8(std::function<std::string(std::string_view)> toNativePath = {});
 
-  // The picture at its own size, no colour key.
+  // The picture at its own size, no colour key. Every texture is held to
+  // kMaxTextureSide a side (software_texture.h): a larger picture is
+  // point-sampled down to it, as D3DX fits a texture to its device.
   std::shared_ptr<Direct3DTexture8> CreateTextureFromFile(const std::shared_ptr<Direct3DDevice8>& device,
                                                           std::string_view srcFile) override;
 
   // width/height D3DX_DEFAULT or 0 take the picture's own size; anything else
-  // is point-sampled to that size. Texels of exactly colorKey (ARGB) become
-  // transparent black; 0 means no key. Arguments a loader of pictures in
-  // memory has no use for, or cannot honour, throw D3DERR_INVALIDCALL.
-  // Both raise what the picture step raises (platform/picture.h); memory
-  // that can't be had anywhere in loading is the runtime's 7 "Out of memory".
+  // is point-sampled to that size. Texels of exactly colorKey (ARGB) in the
+  // picture become transparent black; 0 means no key. srcInfo, when given,
+  // receives the picture's own facts; no palette is ever written, as no
+  // palette format is. Arguments the device cannot honour throw
+  // D3DERR_INVALIDCALL. Both raise what the picture step raises
+  // (platform/picture.h): memory that can't be had anywhere in loading is
+  // E_OUTOFMEMORY.
   std::shared_ptr<Direct3DTexture8> CreateTextureFromFileEx(
       const std::shared_ptr<Direct3DDevice8>& device, std::string_view srcFile, std::int32_t width,
       std::int32_t height, std::int32_t mipLevels, std::int32_t usage, std::int32_t format, std::int32_t pool,

@@ -11,6 +11,11 @@
 
 namespace vintrel::software_device {
 
+// The largest texture side the composing device takes, as the hardware of
+// its kind did: its frame is 640 x 480, so no more could ever be seen, and a
+// texture costs at most 32 MB however large its picture.
+inline constexpr std::int32_t kMaxTextureSide = 2048;
+
 class SoftwareTexture final : public Direct3DTexture8 {
  public:
   // Throws vintrel::Error(D3DERR_INVALIDCALL) for an empty picture or one

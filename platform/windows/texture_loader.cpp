@@ -48,49 +48,46 @@ class FileHandle {
   ThrowStatus(status, "The picture file " + quoted + " could not be read: " + DescribeStatus(status));
 }
 
-// The path is the program's text (UTF-8) and may hold any character.
-std::vector<std::uint8_t> ReadWholeFile(std::string_view path) {
-  const std::wstring widePath = WideFromUtf8(path);
-  const FileHandle file(CreateFileW(widePath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file.Valid()) {
-    ThrowFileError(path);
+// A picture file opened by its UTF-16 name; the path is the program's text
+// (UTF-8) and may hold any character.
+class WindowsPictureFile final : public PictureFile {
+ public:
+  explicit WindowsPictureFile(std::string_view path)
+      : path_(path),
+        file_(CreateFileW(WideFromUtf8(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                          FILE_ATTRIBUTE_NORMAL, nullptr)) {
+    if (!file_.Valid()) {
+      ThrowFileError(path_);
+    }
+    LARGE_INTEGER size{};
+    if (GetFileSizeEx(file_.Get(), &size) == FALSE) {
+      ThrowFileError(path_);
+    }
+    size_ = static_cast<std::uint64_t>(size.QuadPart);
   }
-  LARGE_INTEGER size{};
-  if (GetFileSizeEx(file.Get(), &size) == FALSE) {
-    ThrowFileError(path);
-  }
-  // Refused before a byte is read; a file that grows meanwhile is read no
-  // further than one byte past the limit.
-  const std::string quoted = "\"" + std::string(path) + "\"";
-  CheckPictureFileSize(static_cast<std::uint64_t>(size.QuadPart), quoted);
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size.QuadPart) + 1);
-  std::size_t done = 0;
-  while (done < bytes.size()) {
+  [[nodiscard]] std::uint64_t Size() const override { return size_; }
+  std::size_t ReadSome(std::span<std::uint8_t> into) override {
     DWORD read = 0;
-    const auto wanted = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1U << 24U));
-    if (ReadFile(file.Get(), bytes.data() + done, wanted, &read, nullptr) == FALSE) {
-      ThrowFileError(path);
+    const auto wanted = static_cast<DWORD>(std::min<std::size_t>(into.size(), 1U << 24U));
+    if (ReadFile(file_.Get(), into.data(), wanted, &read, nullptr) == FALSE) {
+      ThrowFileError(path_);
     }
-    if (read == 0) {
-      break;
-    }
-    done += read;
-    if (done == bytes.size() && done <= kMaxPictureFileBytes) {
-      bytes.resize(std::min<std::size_t>(done * 2, kMaxPictureFileBytes + 1));
-    }
+    return read;
   }
-  bytes.resize(done);
-  CheckPictureFileSize(bytes.size(), quoted);
-  return bytes;
-}
 
-std::int32_t PowerOfTwoAtLeast(std::int32_t value) {
-  std::int32_t power = 1;
-  while (power < value && power < (1 << 30)) {
-    power *= 2;
+ private:
+  std::string path_;
+  FileHandle file_;
+  std::uint64_t size_ = 0;
+};
+
+// The device's largest texture side, which D3DX fits a texture to.
+std::int32_t MaxTextureSide(IDirect3DDevice8* device) {
+  D3DCAPS8 caps{};
+  if (FAILED(device->GetDeviceCaps(&caps)) || caps.MaxTextureWidth == 0 || caps.MaxTextureHeight == 0) {
+    return 0;
   }
-  return power;
+  return static_cast<std::int32_t>(std::min<DWORD>({caps.MaxTextureWidth, caps.MaxTextureHeight, 1U << 30U}));
 }
 
 std::int32_t FullChainLength(std::int32_t width, std::int32_t height) {
@@ -99,11 +96,6 @@ std::int32_t FullChainLength(std::int32_t width, std::int32_t height) {
     ++levels;
   }
   return levels;
-}
-
-bool HasTransparency(const Picture& picture) {
-  return std::any_of(picture.Argb.begin(), picture.Argb.end(),
-                     [](std::uint32_t texel) { return (texel >> 24U) != 0xFFU; });
 }
 
 bool CanWrite(D3DFORMAT format) {
@@ -195,24 +187,19 @@ std::shared_ptr<Direct3DTexture8> LoadTexture(WindowsDevice& windowsDevice, std:
                                               const std::string& quoted, std::int32_t width, std::int32_t height,
                                               std::int32_t mipLevels, std::int32_t usage, std::int32_t format,
                                               std::int32_t pool, std::uint32_t colorKey, D3DXIMAGE_INFO* srcInfo) {
-  const std::vector<std::uint8_t> bytes = ReadWholeFile(path);
-  Picture picture = DecodePicture(bytes, quoted);
-  const bool fileHasAlpha = HasTransparency(picture);
+  IDirect3DDevice8* native = windowsDevice.Native();
+  WindowsPictureFile file(path);
+  TexturePicture loaded = LoadTexturePicture(
+      file, quoted, TextureRequest{width, height, colorKey, true, MaxTextureSide(native)});
   if (srcInfo != nullptr) {
-    srcInfo->Width = picture.Width;
-    srcInfo->Height = picture.Height;
-    srcInfo->Depth = 1;
-    srcInfo->MipLevels = 1;
-    srcInfo->Format = fileHasAlpha ? ::D3DFMT_A8R8G8B8 : ::D3DFMT_X8R8G8B8;
+    *srcInfo = loaded.Source;
   }
-  ApplyColorKey(picture, colorKey);
-
-  const std::int32_t textureWidth = width <= 0 ? PowerOfTwoAtLeast(picture.Width) : width;
-  const std::int32_t textureHeight = height <= 0 ? PowerOfTwoAtLeast(picture.Height) : height;
+  const bool fileHasAlpha = loaded.Source.Format == D3DFMT_A8R8G8B8;
+  const std::int32_t textureWidth = loaded.Texels.Width;
+  const std::int32_t textureHeight = loaded.Texels.Height;
   const std::int32_t fullChain = FullChainLength(textureWidth, textureHeight);
   const std::int32_t levels = mipLevels <= 0 ? fullChain : std::min(mipLevels, fullChain);
 
-  IDirect3DDevice8* native = windowsDevice.Native();
   const D3DFORMAT textureFormat = ChooseFormat(native, format, colorKey != 0 || fileHasAlpha, static_cast<DWORD>(usage));
   ComPtr<IDirect3DTexture8> texture;
   const HRESULT created =
@@ -225,9 +212,7 @@ std::shared_ptr<Direct3DTexture8> LoadTexture(WindowsDevice& windowsDevice, std:
   }
   ThrowIfFailed(created);
 
-  const Picture top = (picture.Width == textureWidth && picture.Height == textureHeight)
-                          ? std::move(picture)
-                          : ResizePointSampled(picture, textureWidth, textureHeight);
+  const Picture top = std::move(loaded.Texels);
   const DWORD createdLevels = texture->GetLevelCount();
   for (DWORD level = 0; level < createdLevels; ++level) {
     if (level == 0) {

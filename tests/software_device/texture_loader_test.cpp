@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <string>
 
 #include "device_fixture.h"
@@ -107,8 +108,6 @@ TEST_F(TextureLoader, ASeparatorAtTheEndOfTheFolderGivesTwoInARow) {
 
 TEST_F(TextureLoader, RefusesWhatItCannotHonour) {
   const std::string path = Write("flake.bmp", MakePicture(1, 1, {0xFFFFFFFFU}));
-  D3DXIMAGE_INFO info;
-  PALETTEENTRY palette[256];
   const struct {
     const char* Name;
     std::int32_t Width, Height, MipLevels, Usage, Format, Pool, Filter, MipFilter;
@@ -123,8 +122,6 @@ TEST_F(TextureLoader, RefusesWhatItCannotHonour) {
       {"default filter", 2, 2, -1, 0, 0, 1, D3DX_DEFAULT, 2, nullptr, nullptr},
       {"box mip filter", 2, 2, -1, 0, 0, 1, 2, 5, nullptr, nullptr},
       {"resizing without a filter", 2, 2, -1, 0, 0, 1, 1, 2, nullptr, nullptr},
-      {"source information", 2, 2, -1, 0, 0, 1, 2, 2, &info, nullptr},
-      {"a palette", 2, 2, -1, 0, 0, 1, 2, 2, nullptr, palette},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -137,6 +134,52 @@ TEST_F(TextureLoader, RefusesWhatItCannotHonour) {
     }
   }
   EXPECT_THROW(loader_.CreateTextureFromFile(nullptr, path), Error);
+}
+
+TEST_F(TextureLoader, TheSourceInformationHoldsThePicturesOwnFactsAndNoPaletteIsWritten) {
+  // 3 x 3, one texel of it keyed: the facts are the file's, not the texture's.
+  const Picture picture = MakePicture(3, 3, {0xFFFF0000U, 1, 2, 3, 4, 5, 6, 7, 8});
+  const std::string path = Write("flake.bmp", picture);
+  D3DXIMAGE_INFO info;
+  std::array<PALETTEENTRY, 256> palette{};
+  palette[0].peRed = 7;
+  const auto texture = loader_.CreateTextureFromFileEx(device_, path, 2, 2, D3DX_DEFAULT, 0, D3DFMT_UNKNOWN,
+                                                       D3DPOOL_MANAGED, D3DX_FILTER_POINT, D3DX_FILTER_POINT,
+                                                       0xFFFF0000U, &info, palette.data());
+  EXPECT_EQ(info.Width, 3);
+  EXPECT_EQ(info.Height, 3);
+  EXPECT_EQ(info.Depth, 1);
+  EXPECT_EQ(info.MipLevels, 1);
+  EXPECT_EQ(info.Format, D3DFMT_X8R8G8B8) << "a BMP without transparency";
+  EXPECT_EQ(palette[0].peRed, 7) << "no palette format, no palette";
+  EXPECT_EQ(TexelsOf(texture).Argb, (std::vector<std::uint32_t>{0, 0xFF000002U, 0xFF000006U, 0xFF000008U}));
+}
+
+TEST_F(TextureLoader, APictureLargerThanTheDeviceTakesIsSampledDownToItsLargestTexture) {
+  // Columns numbered by their blue byte, rows by their green one.
+  const std::int32_t wide = 2 * software_device::kMaxTextureSide + 1;
+  std::vector<std::uint32_t> texels;
+  for (std::int32_t y = 0; y < 3; ++y) {
+    for (std::int32_t x = 0; x < wide; ++x) {
+      texels.push_back(0xFF000000U | static_cast<std::uint32_t>(y) << 8U | static_cast<std::uint32_t>(x % 256));
+    }
+  }
+  const std::string path = Write("vintrel.bmp", MakePicture(wide, 3, texels));
+  D3DXIMAGE_INFO info;
+  const auto asked = loader_.CreateTextureFromFileEx(device_, path, wide, 3, 1, 0, D3DFMT_UNKNOWN, D3DPOOL_MANAGED,
+                                                     D3DX_FILTER_POINT, D3DX_FILTER_POINT, 0, &info, nullptr);
+  for (const auto& texture : {loader_.CreateTextureFromFile(device_, path), asked}) {
+    const Picture& sampled = TexelsOf(texture);
+    ASSERT_EQ(sampled.Width, software_device::kMaxTextureSide);
+    ASSERT_EQ(sampled.Height, 3);
+    // Texel x samples the picture's column under its centre, 2x + 1.
+    for (const std::int32_t x : {0, 1, 1000, software_device::kMaxTextureSide - 1}) {
+      EXPECT_EQ(sampled.Argb[static_cast<std::size_t>(x)] & 0xFFU,
+                static_cast<std::uint32_t>((2 * x + 1) % 256))
+          << x;
+    }
+  }
+  EXPECT_EQ(info.Width, wide) << "the source information keeps the picture's own size";
 }
 
 TEST_F(TextureLoader, WithoutAPathMappingThePathIsUsedAsGiven) {

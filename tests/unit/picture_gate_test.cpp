@@ -221,7 +221,42 @@ TEST(PictureGate, RefusesWhatAHeaderClaimsBeyondReasonAndDecodesWhatIsSound) {
   }
 }
 
+TEST(PictureGate, HoldsEveryPictureToItsPixelsWhateverItsShape) {
+  // Headers only, of a file long enough to hold each: the pixel bound,
+  // not the file's size, decides. The largest square taken is 8192 x 8192.
+  const struct {
+    std::uint32_t Width, Height;
+    bool Taken;
+  } cases[] = {
+      {8192, 8192, true},   {16384, 4096, true},  {4096, 16384, true}, {1, 16384, true},
+      {8193, 8192, false},  {16384, 16384, false}, {16384, 4097, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.Width) + " x " + std::to_string(c.Height));
+    const Bytes header = Png(c.Width, c.Height, true);
+    const std::uint64_t fileBytes = 4U << 20U;  // 4 MB: room for 16384 x 16384 squeezed by deflate
+    if (c.Taken) {
+      const PictureSize size = CheckPictureHeader(header, fileBytes, "\"x\"");
+      EXPECT_EQ(size.Width, static_cast<std::int32_t>(c.Width));
+      EXPECT_EQ(size.Height, static_cast<std::int32_t>(c.Height));
+      continue;
+    }
+    try {
+      static_cast<void>(CheckPictureHeader(header, fileBytes, "\"x\""));
+      ADD_FAILURE() << "passed the gate";
+    } catch (const Error& error) {
+      EXPECT_EQ(error.Number(), D3DXERR_INVALIDDATA);
+      EXPECT_NE(error.Description().find("more than the 67108864 pixels (8192 x 8192) a picture may have"),
+                std::string::npos)
+          << error.Description();
+    }
+  }
+}
+
 TEST(PictureGate, AFileAboveTheSizeLimitIsRefusedBeforeItIsRead) {
+  // The limit follows from the pixel bound: room for 8192 x 8192 pixels of
+  // 64 bits, so a 4096 x 4096 32-bit BMP (67,108,918 bytes) is well inside.
+  EXPECT_NO_THROW(CheckPictureFileSize(67108918, "\"x\""));
   EXPECT_NO_THROW(CheckPictureFileSize(kMaxPictureFileBytes, "\"x\""));
   EXPECT_THROW(CheckPictureFileSize(kMaxPictureFileBytes + 1, "\"x\""), Error);
 
@@ -242,18 +277,18 @@ TEST(PictureGate, AFileAboveTheSizeLimitIsRefusedBeforeItIsRead) {
   } catch (const Error& error) {
     EXPECT_EQ(error.Number(), D3DXERR_INVALIDDATA);
     EXPECT_NE(error.Description().find(huge.string()), std::string::npos) << error.Description();
-    EXPECT_NE(error.Description().find("3221225472 bytes, more than the 64 MB"), std::string::npos)
+    EXPECT_NE(error.Description().find("3221225472 bytes, more than the 528 MB"), std::string::npos)
         << error.Description();
   }
   std::filesystem::remove_all(folder);
 }
 
-TEST(PictureGate, MemoryThatCannotBeHadIsTheRuntimesOutOfMemoryNamingTheFile) {
+TEST(PictureGate, MemoryThatCannotBeHadIsOutOfMemoryNamingTheFile) {
   try {
     WithPictureMemory("\"/pictures/flake.bmp\"", []() -> int { throw std::bad_alloc(); });
     ADD_FAILURE() << "no error";
   } catch (const Error& error) {
-    EXPECT_EQ(error.Number(), kErrOutOfMemory);
+    EXPECT_EQ(error.Number(), E_OUTOFMEMORY_STATUS);
     EXPECT_EQ(error.Description().rfind("Out of memory: ", 0), 0U) << error.Description();
     EXPECT_NE(error.Description().find("\"/pictures/flake.bmp\""), std::string::npos) << error.Description();
   }

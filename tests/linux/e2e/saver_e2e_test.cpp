@@ -84,8 +84,8 @@ class SaverTest : public SaverFixture {
   static void CopyOfTheFlake(const fs::path& file) { fs::copy_file(kExecutable.parent_path() / "flake.bmp", file); }
 
   // The saver's message box once it is up; nothing if the saver ended first.
-  std::optional<test_support::XWindowId> WaitForBox() {
-    const auto deadline = std::chrono::steady_clock::now() + 20s;
+  std::optional<test_support::XWindowId> WaitForBox(std::chrono::seconds timeout = 20s) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
     while (std::chrono::steady_clock::now() < deadline && saver_->IsRunning()) {
       if (auto box = screen_.Windows().FindMapped("SCRNSAVE:Vintrel")) {
         return box;
@@ -328,6 +328,131 @@ TEST_F(SaverTest, AHostilePictureGivesTheSetUpBoxAndAFailureStatusWithoutTakingM
     EXPECT_GT(peak, 0);
     EXPECT_LT(peak, 100L * 1024) << "kB at the peak";
     EXPECT_EQ(AnswerWithReturn(*box), kExitSetUpFailed);
+    fs::remove_all(folder);
+  }
+}
+
+// A 32-bit BMP of side x side mid-grey pixels, written row by row.
+void WriteBmp32(const fs::path& file, std::uint32_t side) {
+  std::ofstream out(file, std::ios::binary);
+  const auto put = [&](std::uint32_t value, int bytes) {
+    for (int at = 0; at < bytes; ++at) {
+      out.put(static_cast<char>(value >> (8U * static_cast<unsigned>(at))));
+    }
+  };
+  const std::uint32_t pixels = side * side * 4;
+  out << "BM";
+  put(54 + pixels, 4), put(0, 4), put(54, 4);
+  put(40, 4), put(side, 4), put(side, 4), put(1, 2), put(32, 2), put(0, 4), put(pixels, 4);
+  put(2835, 4), put(2835, 4), put(0, 4), put(0, 4);
+  const std::string row(static_cast<std::size_t>(side) * 4, '\x80');
+  for (std::uint32_t y = 0; y < side; ++y) {
+    out << row;
+  }
+}
+
+// A valid PNG of black pixels, squeezed by deflate (tests/support/write-png).
+void WritePng(const fs::path& file, int width, int height) {
+  ASSERT_EQ(RunCommand(std::string(VINTREL_WRITE_PNG) + " '" + file.string() + "' " + std::to_string(width) + " " +
+                       std::to_string(height)),
+            0);
+}
+
+// The saver of `folder`, started by a shell that first sets `limits`
+// (ulimit's options), as a user's shell or a service manager would.
+std::vector<std::string> UnderLimits(const std::string& limits, const fs::path& folder) {
+  return {"-c", "ulimit " + limits + " && exec \"$0\" /s", (folder / "vintrel").string()};
+}
+
+TEST_F(SaverTest, APictureIsHeldToItsPixelsNotToTheSizeOfItsFile) {
+  // A 0.8 MB PNG claiming 16384 x 16384 would decode to 1 GB: refused
+  // before decoding, even where memory is short, saying why.
+  {
+    const fs::path folder = SaverFolder({{"vintrel.bmp", [](const fs::path& file) { WritePng(file, 16384, 16384); }},
+                                         {"flake.bmp", CopyOfTheFlake}});
+    Start(UnderLimits("-v 900000", folder), "/bin/sh");
+    const std::optional<test_support::XWindowId> box = WaitForBox();
+    ASSERT_TRUE(box.has_value()) << "no message box; " << StandardError();
+    const std::string line = StandardError();
+    EXPECT_EQ(line, "Error Number Returned: -2005529767 Error Message: The picture file \"" +
+                        (folder / "vintrel.bmp").string() +
+                        "\" says in its header that the picture is 16384 x 16384 pixels, more than the 67108864 "
+                        "pixels (8192 x 8192) a picture may have.\n");
+    EXPECT_EQ(AnswerWithReturn(*box), kExitSetUpFailed);
+    fs::remove_all(folder);
+  }
+  // A readable 4096 x 4096 32-bit BMP, 67,108,918 bytes, is taken.
+  {
+    const fs::path folder = SaverFolder({{"vintrel.bmp", [](const fs::path& file) { WriteBmp32(file, 4096); }},
+                                         {"flake.bmp", CopyOfTheFlake}});
+    ASSERT_EQ(fs::file_size(folder / "vintrel.bmp"), 67108918U);
+    Start({"/s"}, folder / "vintrel");
+    EXPECT_FALSE(WaitForBox(3s).has_value()) << StandardError();
+    EXPECT_TRUE(saver_->IsRunning());
+    EXPECT_EQ(StandardError(), "");
+    EndWithAKey();
+    fs::remove_all(folder);
+  }
+}
+
+TEST_F(SaverTest, MemoryThatRunsOutWhileAPictureIsDecodedIsOutOfMemoryInTheBox) {
+  // An 8192 x 8192 PNG needs some 450 MB while it is decoded. Under 150 MB
+  // of address space the decoder's first buffer can't be had; under 300 MB
+  // its pixels can't.
+  const fs::path folder = SaverFolder({{"vintrel.bmp", [](const fs::path& file) { WritePng(file, 8192, 8192); }},
+                                       {"flake.bmp", CopyOfTheFlake}});
+  for (const char* limit : {"-v 150000", "-v 300000"}) {
+    SCOPED_TRACE(limit);
+    Start(UnderLimits(limit, folder), "/bin/sh");
+    const std::optional<test_support::XWindowId> box = WaitForBox();
+    ASSERT_TRUE(box.has_value()) << "no message box; " << StandardError();
+    EXPECT_EQ(StandardError(),
+              "Error Number Returned: -2147024882 Error Message: Out of memory: there is not enough memory for the "
+              "picture file \"" + (folder / "vintrel.bmp").string() + "\"\n");
+    EXPECT_EQ(AnswerWithReturn(*box), kExitSetUpFailed);
+  }
+  fs::remove_all(folder);
+}
+
+TEST_F(SaverTest, APictureThatCannotBeOpenedNamesTheSystemsReason) {
+  // A link to itself: the system's "too many levels", not "not found".
+  {
+    const fs::path folder =
+        SaverFolder({{"vintrel.bmp", [](const fs::path& file) { fs::create_symlink(file.filename(), file); }},
+                     {"flake.bmp", CopyOfTheFlake}});
+    Start({"/s"}, folder / "vintrel");
+    const std::optional<test_support::XWindowId> box = WaitForBox();
+    ASSERT_TRUE(box.has_value()) << "no message box; " << StandardError();
+    EXPECT_EQ(StandardError(), "Error Number Returned: -2005529767 Error Message: The picture file \"" +
+                                   (folder / "vintrel.bmp").string() +
+                                   "\" could not be opened: Too many levels of symbolic links.\n");
+    EXPECT_EQ(AnswerWithReturn(*box), kExitSetUpFailed);
+    fs::remove_all(folder);
+  }
+  // Out of file descriptors: fewer allowed than a running saver holds, one
+  // limit down from there reaches the pictures with none left for them.
+  // Nor is one left for the box's own connection to the display, so
+  // standard error is where the reason is told.
+  {
+    const fs::path folder = SaverFolder({{"vintrel.bmp", CopyOfTheBackdrop}, {"flake.bmp", CopyOfTheFlake}});
+    Start({"/s"}, folder / "vintrel");
+    ASSERT_TRUE(WaitForFrame()) << StandardError();
+    const auto held = std::distance(fs::directory_iterator("/proc/" + std::to_string(saver_->Pid()) + "/fd"),
+                                    fs::directory_iterator());
+    EndWithAKey();
+    std::optional<int> status;
+    std::string line;
+    for (auto limit = held - 1; limit > 3 && line.find("picture file") == std::string::npos; --limit) {
+      Start(UnderLimits("-S -n " + std::to_string(limit), folder), "/bin/sh");
+      status = saver_->WaitForExit(5s);
+      line = StandardError();
+    }
+    EXPECT_EQ(line.rfind("Error Number Returned: -2005529767 Error Message: The picture file \"" +
+                             (folder / "vintrel.bmp").string() + "\" could not be opened: Too many open files.\n",
+                         0),
+              0U)
+        << line;
+    EXPECT_EQ(status, kExitSetUpFailed);
     fs::remove_all(folder);
   }
 }
