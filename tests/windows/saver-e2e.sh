@@ -261,6 +261,18 @@ open(sys.argv[1], "wb").write(b"BM" + struct.pack("<IHHI", 154, 0, 0, 54) + head
       expect_exit_within 30 2
     done
     ;;
+  picture_beyond_the_pixel_bound_shows_box)
+    # A valid PNG of 0.8 MB claiming 16384 x 16384: it would decode to 1 GB,
+    # which a 32-bit process never has. Refused before decoding, saying why.
+    "$here/../support/write-png" "$app/vintrel.bmp" 16384 16384
+    WINEDEBUG=-all,+msgbox start /s
+    box=$(wait_for_window "SCRNSAVE:Vintrel" 60) || fail "no message box"
+    grep -a -q "MSGBOX_OnInit L\"Error Number Returned: -2005529767 Error Message: The picture file .*vintrel.bmp.* says in its header that the picture is 16384 x 16384 pixels, more than the 67108864 pixels (8192 x 8192) a picture may have." "$VW_LOG" ||
+      { cat "$VW_LOG" >&2; fail "the box does not say why"; }
+    eval "$(xdotool getwindowgeometry --shell "$box")"
+    xdotool mousemove --window "$box" $((WIDTH / 2)) $((HEIGHT - 20)) click 1
+    expect_exit_within 30 2
+    ;;
   missing_picture_shows_box_then_ends)
     WINEDEBUG=-all,+msgbox start /s
     box=$(wait_for_window "SCRNSAVE:Vintrel" 60) || fail "no message box"

@@ -45,6 +45,34 @@ UINT LevelCount(const std::shared_ptr<Direct3DTexture8>& texture) {
   return dynamic_cast<windows_backend::WindowsTexture&>(*texture).Native()->GetLevelCount();
 }
 
+// Address space reserved (never committed) until the process has only about
+// `leftBytes` of it free, as a 32-bit process nearly out of memory has; all
+// of it given back when the value goes.
+class AddressSpaceHog {
+ public:
+  explicit AddressSpaceHog(std::size_t leftBytes) {
+    constexpr std::size_t kBlock = 1U << 20U;
+    while (void* block = VirtualAlloc(nullptr, kBlock, MEM_RESERVE, PAGE_NOACCESS)) {
+      blocks_.push_back(block);
+    }
+    for (std::size_t freed = 0; freed < leftBytes && !blocks_.empty(); freed += kBlock) {
+      VirtualFree(blocks_.back(), 0, MEM_RELEASE);
+      blocks_.pop_back();
+    }
+  }
+  AddressSpaceHog(const AddressSpaceHog&) = delete;
+  AddressSpaceHog& operator=(const AddressSpaceHog&) = delete;
+  ~AddressSpaceHog() {
+    for (void* block : blocks_) {
+      VirtualFree(block, 0, MEM_RELEASE);
+    }
+  }
+  [[nodiscard]] std::size_t Reserved() const { return blocks_.size(); }
+
+ private:
+  std::vector<void*> blocks_;
+};
+
 std::string Hex(std::uint32_t value) {
   char text[16];
   wsprintfA(text, "%08X", value);
@@ -123,6 +151,48 @@ void CheckTextures(Checker& check, const Arguments&) {
       check.Expect(error.Description().find(c.Path) != std::string::npos,
                    std::string(c.Name) + ": the description names the file: " + error.Description());
     }
+  }
+
+  // A PNG header claiming 16384 x 16384 RGB in a file long enough for it:
+  // refused before decoding, whatever memory there is.
+  {
+    std::string png("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\x40\0\0\0\x40\0\x08\x02\0\0\0\0\0\0\0", 33);
+    png.resize(2U << 20U, '\0');
+    WriteBytes(folder.File(L"claim.png"), png);
+    try {
+      loader->CreateTextureFromFile(device, folder.File(L"claim.png"));
+      check.Expect(false, "a picture of 16384 x 16384 is refused");
+    } catch (const Error& error) {
+      check.Equal(error.Number(), D3DXERR_INVALIDDATA, "16384 x 16384: status");
+      check.Expect(error.Description().find("16384 x 16384 pixels, more than the 67108864 pixels") != std::string::npos,
+                   "16384 x 16384: the description says why: " + error.Description());
+    }
+  }
+
+  // Memory that runs out while the decoder works: E_OUTOFMEMORY, with its
+  // text, as the set-up box shows it; never a damaged picture. A 4096 x
+  // 4096 picture decodes into 64 MB, with some 24 MB of address space left.
+  {
+    WriteBmp(folder.File(L"large.bmp"), 4096, 4096, std::vector<std::uint32_t>(4096U * 4096U, 0xFF808080U));
+    std::int32_t status = 0;
+    std::string description;
+    {
+      const AddressSpaceHog hog(24U << 20U);
+      check.Expect(hog.Reserved() > 0, "address space could be reserved");
+      try {
+        loader->CreateTextureFromFile(device, folder.File(L"large.bmp"));
+      } catch (const Error& error) {
+        status = error.Number();
+        description = error.Description();
+      }
+    }
+    check.Equal(status, static_cast<std::int32_t>(0x8007000EU), "out of memory while decoding: E_OUTOFMEMORY");
+    check.Expect(description.rfind("Out of memory: there is not enough memory for the picture file \"", 0) == 0 &&
+                     description.find("large.bmp") != std::string::npos,
+                 "out of memory: the description names the file: " + description);
+    // With the memory back, the same picture loads.
+    check.NoThrow([&] { loader->CreateTextureFromFile(device, folder.File(L"large.bmp")); },
+                  "the picture loads once memory is there");
   }
   runtime.Unload(form);
 }
