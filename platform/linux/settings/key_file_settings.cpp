@@ -23,8 +23,6 @@ namespace {
 constexpr GKeyFileFlags kKeepEverything =
     static_cast<GKeyFileFlags>(G_KEY_FILE_KEEP_COMMENTS | G_KEY_FILE_KEEP_TRANSLATIONS);
 
-std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
-
 std::string_view Environment(const char* name) {
   const char* value = std::getenv(name);
   return value != nullptr ? std::string_view(value) : std::string_view();
@@ -74,6 +72,11 @@ Loaded Load(GKeyFile* keyFile, const std::filesystem::path& file) {
   switch (contents.Outcome) {
     case FileContents::State::Missing:
       return loaded;
+    case FileContents::State::TooLarge:
+      // Larger than any store writes: not ours to parse, nor to hand GLib,
+      // which ends the process when memory runs out.
+      loaded.Outcome = LoadOutcome::Malformed;
+      return loaded;
     case FileContents::State::Unreadable:
       loaded.Outcome = LoadOutcome::Unreadable;
       loaded.Reason = std::move(contents.Reason);
@@ -93,12 +96,6 @@ Loaded Load(GKeyFile* keyFile, const std::filesystem::path& file) {
   }
   loaded.Outcome = LoadOutcome::Loaded;
   return loaded;
-}
-
-[[noreturn]] void RaiseAccessError(const std::filesystem::path& file, std::string_view what,
-                                   std::string_view reason) {
-  throw RuntimeError(kErrPathFileAccess,
-                     "can't " + std::string(what) + " " + Quoted(file.string()) + ": " + std::string(reason));
 }
 
 }  // namespace
@@ -133,6 +130,8 @@ void KeyFileSettings::Save(std::string_view application, std::string_view sectio
   }
   // A link (into a folder of dotfiles, say) stays; what it points at is saved.
   const std::filesystem::path file = FollowLinks(link);
+  // Saves one at a time, each over what the one before wrote.
+  const SaveLock lock(file);
 
   // Load first so that every other group, key and comment survives.
   KeyFile keyFile{g_key_file_new()};
@@ -147,8 +146,9 @@ void KeyFileSettings::Save(std::string_view application, std::string_view sectio
       RaiseAccessError(file, "read", loaded.Reason);
     case LoadOutcome::Malformed:
       // Not ours to destroy or to guess at: the user's file is kept, byte for
-      // byte, beside the new one, which holds only this value.
-      MoveAside(file);
+      // byte, beside the new one, which holds only this value. Gone already,
+      // another save has kept it.
+      static_cast<void>(MoveAside(file));
       keyFile.reset(g_key_file_new());
       byteOrderMark = false;
       break;

@@ -3,9 +3,11 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <stdio.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
@@ -21,11 +23,6 @@ namespace {
 constexpr int kMostLinks = 40;
 constexpr int kMostBadCopies = 1000;
 constexpr std::string_view kTemporaryMark = ".saving-";
-
-[[noreturn]] void RaiseAccessError(const std::filesystem::path& file, std::string_view what, std::string_view reason) {
-  throw RuntimeError(kErrPathFileAccess,
-                     "can't " + std::string(what) + " \"" + file.string() + "\": " + std::string(reason));
-}
 
 [[noreturn]] void RaiseSystemError(const std::filesystem::path& file, std::string_view what, int error) {
   RaiseAccessError(file, what, std::strerror(error));
@@ -80,13 +77,19 @@ void RemoveStaleTemporaries(const std::filesystem::path& file) {
   }
 }
 
-// Moves without replacing what is there; false when `to` exists.
-bool MoveUnlessTaken(const std::filesystem::path& from, const std::filesystem::path& to) {
+enum class Move { Done, Taken, Gone };
+
+// Moves without replacing what is there: Taken when `to` exists, Gone when
+// `from` does not any more.
+Move MoveUnlessTaken(const std::filesystem::path& from, const std::filesystem::path& to) {
   if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
-    return true;
+    return Move::Done;
   }
   if (errno == EEXIST) {
-    return false;
+    return Move::Taken;
+  }
+  if (errno == ENOENT) {
+    return Move::Gone;
   }
   if (errno != EINVAL && errno != ENOSYS) {
     RaiseSystemError(from, "move aside the unusable", errno);
@@ -94,12 +97,15 @@ bool MoveUnlessTaken(const std::filesystem::path& from, const std::filesystem::p
   // A file system without it: a second name, then the first one gone, is as safe.
   if (::link(from.c_str(), to.c_str()) != 0) {
     if (errno == EEXIST) {
-      return false;
+      return Move::Taken;
+    }
+    if (errno == ENOENT) {
+      return Move::Gone;
     }
     RaiseSystemError(from, "move aside the unusable", errno);
   }
   ::unlink(from.c_str());
-  return true;
+  return Move::Done;
 }
 
 void WriteAll(int fd, std::string_view bytes, const std::filesystem::path& file) {
@@ -116,6 +122,11 @@ void WriteAll(int fd, std::string_view bytes, const std::filesystem::path& file)
 }
 
 }  // namespace
+
+void RaiseAccessError(const std::filesystem::path& file, std::string_view what, std::string_view reason) {
+  throw RuntimeError(kErrPathFileAccess,
+                     "can't " + std::string(what) + " \"" + file.string() + "\": " + std::string(reason));
+}
 
 std::filesystem::path FollowLinks(const std::filesystem::path& file) {
   std::filesystem::path at = file;
@@ -136,60 +147,93 @@ std::filesystem::path FollowLinks(const std::filesystem::path& file) {
 
 FileContents ReadWholeFile(const std::filesystem::path& file) {
   FileContents contents;
+  const auto unreadable = [&](int error) {
+    contents.Outcome = FileContents::State::Unreadable;
+    contents.Reason = std::strerror(error);
+    return contents;
+  };
   struct stat status {};
   if (::stat(file.c_str(), &status) != 0) {
-    if (errno == ENOENT) {
-      return contents;
-    }
-    contents.Outcome = FileContents::State::Unreadable;
-    contents.Reason = std::strerror(errno);
-    return contents;
+    return errno == ENOENT ? contents : unreadable(errno);
   }
   if (!S_ISREG(status.st_mode)) {
     contents.Outcome = FileContents::State::Unreadable;
     contents.Reason = "not a regular file";
     return contents;
   }
-  const Descriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-  if (fd.Get() < 0) {
-    contents.Outcome = errno == ENOENT ? FileContents::State::Missing : FileContents::State::Unreadable;
-    contents.Reason = std::strerror(errno);
+  if (static_cast<std::uint64_t>(status.st_size) > kMostSettingsFileBytes) {
+    contents.Outcome = FileContents::State::TooLarge;
     return contents;
   }
-  std::string bytes;
-  char buffer[16384];  // NOLINT: read's own shape
-  while (true) {
-    const ssize_t got = ::read(fd.Get(), buffer, sizeof buffer);
+  const Descriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+  if (fd.Get() < 0) {
+    if (errno == ENOENT) {
+      return contents;
+    }
+    return unreadable(errno);
+  }
+  // One byte past the limit tells a file that grew since it was looked at.
+  std::string bytes(static_cast<std::size_t>(status.st_size) + 1, '\0');
+  std::size_t done = 0;
+  while (done <= kMostSettingsFileBytes) {
+    if (done == bytes.size()) {
+      bytes.resize(std::min<std::size_t>(bytes.size() * 2, kMostSettingsFileBytes + 1));
+    }
+    const ssize_t got = ::read(fd.Get(), bytes.data() + done, bytes.size() - done);
     if (got < 0 && errno == EINTR) {
       continue;
     }
     if (got < 0) {
-      contents.Outcome = FileContents::State::Unreadable;
-      contents.Reason = std::strerror(errno);
-      return contents;
+      return unreadable(errno);
     }
     if (got == 0) {
       break;
     }
-    bytes.append(buffer, static_cast<std::size_t>(got));
+    done += static_cast<std::size_t>(got);
   }
+  if (done > kMostSettingsFileBytes) {
+    contents.Outcome = FileContents::State::TooLarge;
+    return contents;
+  }
+  bytes.resize(done);
   contents.Outcome = FileContents::State::Read;
   contents.Bytes = std::move(bytes);
   return contents;
 }
 
-std::filesystem::path MoveAside(const std::filesystem::path& file) {
+std::optional<std::filesystem::path> MoveAside(const std::filesystem::path& file) {
   for (int copy = 1; copy <= kMostBadCopies; ++copy) {
     std::filesystem::path aside = file;
     aside += copy == 1 ? std::string(".bad") : ".bad." + std::to_string(copy);
-    if (MoveUnlessTaken(file, aside)) {
-      return aside;
+    switch (MoveUnlessTaken(file, aside)) {
+      case Move::Done: return aside;
+      case Move::Gone: return std::nullopt;
+      case Move::Taken: break;
     }
   }
   RaiseAccessError(file, "move aside the unusable", "every name for a copy is taken");
 }
 
+SaveLock::SaveLock(const std::filesystem::path& file)
+    : folder_(::open(file.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+  if (folder_ < 0) {
+    return;  // the save itself will say why the folder can't be had
+  }
+  while (::flock(folder_, LOCK_EX) != 0 && errno == EINTR) {
+  }
+}
+
+SaveLock::~SaveLock() {
+  if (folder_ >= 0) {
+    ::close(folder_);  // and with it the lock
+  }
+}
+
 void ReplaceAtomically(const std::filesystem::path& file, std::string_view bytes) {
+  if (bytes.size() > kMostSettingsFileBytes) {
+    RaiseAccessError(file, "write", std::to_string(bytes.size()) + " bytes, more than the " +
+                                        std::to_string(kMostSettingsFileBytes) + " a settings file may hold");
+  }
   RemoveStaleTemporaries(file);
 
   struct stat existing {};

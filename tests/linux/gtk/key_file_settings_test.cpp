@@ -1,14 +1,17 @@
 #include "platform/linux/settings/key_file_settings.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "platform/error.h"
+#include "platform/linux/settings/settings_file.h"
 #include "tests/support/settings_sandbox.h"
 
 namespace vintrel::linux_backend {
@@ -110,6 +113,144 @@ TEST_F(KeyFileSettingsTest, MalformedFileReadsAsNothingStoredAndIsKeptAside) {
     EXPECT_EQ(Stored(), "42");
     EXPECT_EQ(ReadBytes(File().string() + ".bad"), contents) << "the user's file must survive";
   }
+}
+
+TEST_F(KeyFileSettingsTest, AFileLargerThanAnyStoreWritesIsNothingStoredAndIsKeptAsideWhole) {
+  // Key files GLib would take, of 1 MB and of a byte more, padded by a comment.
+  const auto sized = [](std::size_t bytes) {
+    std::string text = "[Settings]\nNumber of Snowflakes=5\n#";
+    text.resize(bytes - 1, 'x');
+    return text + "\n";
+  };
+  const struct {
+    const char* name;
+    std::string contents;
+    const char* stored;
+  } cases[] = {
+      {"1 MB", sized(kMostSettingsFileBytes), "5"},
+      {"1 MB and a byte", sized(kMostSettingsFileBytes + 1), "100"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SettingsSandbox sandbox;
+    WriteBytes(File(), c.contents);
+    EXPECT_EQ(Stored(), c.stored);
+    KeyFileSettings{}.Save(kApp, kSection, kKey, "6");
+    EXPECT_EQ(Stored(), "6");
+    const bool keptAside = std::string_view(c.stored) == "100";
+    EXPECT_EQ(std::filesystem::exists(File().string() + ".bad"), keptAside);
+    if (keptAside) {
+      EXPECT_TRUE(ReadBytes(File().string() + ".bad") == c.contents) << "the user's file must survive whole";
+    }
+  }
+  // Nor does a save write a file that could not be read again.
+  SettingsSandbox sandbox;
+  KeyFileSettings{}.Save(kApp, kSection, kKey, "6");
+  try {
+    KeyFileSettings{}.Save(kApp, kSection, kKey, std::string(kMostSettingsFileBytes, '7'));
+    ADD_FAILURE() << "saved";
+  } catch (const Error& error) {
+    EXPECT_EQ(error.Number(), 75);
+    EXPECT_NE(error.Description().find("more than the 1048576 a settings file may hold"), std::string::npos)
+        << error.Description();
+  }
+  EXPECT_EQ(Stored(), "6");
+}
+
+TEST_F(KeyFileSettingsTest, SavesAtOnceOverAMalformedFileAllSucceedAndKeepItAsideOnce) {
+  // Two processes saving at the same moment, round after round: each save
+  // succeeds, the malformed file ends up kept aside once, byte for byte,
+  // and no save's new file is taken for a malformed one.
+  constexpr int kRounds = 200;
+  const std::string malformed = "this is not a key file\n";
+  for (int round = 0; round < kRounds; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    SettingsSandbox sandbox;
+    WriteBytes(File(), malformed);
+    int start[2];
+    ASSERT_EQ(::pipe(start), 0);
+    std::vector<pid_t> savers;
+    for (const char* value : {"1", "2"}) {
+      const pid_t saver = ::fork();
+      ASSERT_NE(saver, -1);
+      if (saver == 0) {
+        ::close(start[1]);
+        char go = 0;
+        static_cast<void>(::read(start[0], &go, 1));  // until the parent lets both go
+        try {
+          KeyFileSettings{}.Save(kApp, kSection, kKey, value);
+        } catch (const Error& error) {
+          std::fprintf(stderr, "%s\n", error.what());
+          ::_exit(1);
+        }
+        ::_exit(0);
+      }
+      savers.push_back(saver);
+    }
+    ::close(start[0]);
+    ::close(start[1]);
+    for (const pid_t saver : savers) {
+      int status = 0;
+      ASSERT_EQ(::waitpid(saver, &status, 0), saver);
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a save failed";
+    }
+    const std::string stored = Stored();
+    EXPECT_TRUE(stored == "1" || stored == "2") << stored;
+    EXPECT_EQ(ReadBytes(File().string() + ".bad"), malformed);
+    EXPECT_FALSE(std::filesystem::exists(File().string() + ".bad.2")) << ReadBytes(File().string() + ".bad.2");
+    if (HasFailure()) {
+      break;
+    }
+  }
+}
+
+TEST_F(KeyFileSettingsTest, ARefusalNamesTheSystemsReason) {
+  // A link to itself.
+  std::filesystem::create_directories(File().parent_path());
+  std::filesystem::create_symlink(File().filename(), File());
+  try {
+    KeyFileSettings{}.Save(kApp, kSection, kKey, "5");
+    ADD_FAILURE() << "saved";
+  } catch (const Error& error) {
+    EXPECT_EQ(error.Number(), 75);
+    EXPECT_NE(error.Description().find(": Too many levels of symbolic links"), std::string::npos)
+        << error.Description();
+  }
+  std::filesystem::remove(File());
+
+  // Out of file descriptors, in a process of its own: what it was told comes
+  // back through a pipe.
+  WriteBytes(File(), "[Settings]\nNumber of Snowflakes=3\n");
+  int told[2];
+  ASSERT_EQ(::pipe(told), 0);
+  const pid_t saver = ::fork();
+  ASSERT_NE(saver, -1);
+  if (saver == 0) {
+    ::close(told[0]);
+    const int next = ::dup(0);  // the lowest descriptor free: no more may be opened
+    ::close(next);
+    const rlimit none{static_cast<rlim_t>(next), static_cast<rlim_t>(next)};
+    ::setrlimit(RLIMIT_NOFILE, &none);
+    std::string description = "saved";
+    try {
+      KeyFileSettings{}.Save(kApp, kSection, kKey, "5");
+    } catch (const Error& error) {
+      description = std::to_string(error.Number()) + " " + error.Description();
+    }
+    static_cast<void>(::write(told[1], description.data(), description.size()));
+    ::_exit(0);
+  }
+  ::close(told[1]);
+  std::string description;
+  char buffer[512];
+  for (ssize_t got; (got = ::read(told[0], buffer, sizeof buffer)) > 0;) {
+    description.append(buffer, static_cast<std::size_t>(got));
+  }
+  ::close(told[0]);
+  ASSERT_EQ(::waitpid(saver, nullptr, 0), saver);
+  EXPECT_EQ(description.rfind("75 ", 0), 0U) << description;
+  EXPECT_NE(description.find(File().string() + "\": Too many open files"), std::string::npos) << description;
+  EXPECT_EQ(Stored(), "3");
 }
 
 TEST_F(KeyFileSettingsTest, AByteOrderMarkIsTakenAsAnEditorMeansItAndKept) {

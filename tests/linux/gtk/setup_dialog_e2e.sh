@@ -37,9 +37,16 @@ wait_until() {
 
 visible_toplevels() { xdotool search --onlyvisible --maxdepth 1 --name '' 2>/dev/null | sort || true; }
 
+# open_dialog [ULIMIT_OPTIONS]: the dialog, under those limits when given.
 open_dialog() {
+  local limits=${1:-}
   before_windows=$(visible_toplevels)
-  "$vintrel" /c >"$work/dialog.log" 2>&1 &
+  if [[ -n $limits ]]; then
+    # shellcheck disable=SC2086 # the options are words of their own
+    (ulimit $limits && exec "$vintrel" /c) >"$work/dialog.log" 2>&1 &
+  else
+    "$vintrel" /c >"$work/dialog.log" 2>&1 &
+  fi
   app_pid=$!
   dialog=$(timeout 30 xdotool search --sync --onlyvisible --name '^Vintrel Setup$' | head -n 1) ||
     fail "the setup dialog did not appear"
@@ -173,6 +180,34 @@ case $case_name in
     expect_dialog_gone Enter
     stored=$(sed -n 's/^Number of Snowflakes=//p' "$settings")
     [[ $stored == "${text}7" ]] || fail "stored ${#stored} characters ending in \"${stored: -3}\", expected ${#text} and a 7"
+    ;;
+
+  a-settings-file-of-200-mb-is-nothing-stored-and-kept-aside-whole)
+    # A key file of 200 MB that GLib would take, read under less memory than
+    # it would cost: neither the saver nor the dialog is killed (GLib ends a
+    # process whose allocation fails), both read nothing stored, and the
+    # save keeps the file aside byte for byte.
+    mkdir -p "$(dirname "$settings")"
+    { printf '[Settings]\nNumber of Snowflakes=7\n'; yes '# a comment, as a key file may have many' | head -c 200M || true; } >"$settings"
+    sum=$(md5sum <"$settings")
+    (ulimit -v 300000 && exec "$vintrel" /s) >"$work/saver.log" 2>&1 &
+    app_pid=$!
+    wait_until 20 sh -c 'xdotool search --onlyvisible --class vintrel >/dev/null 2>&1 || ! kill -0 "$1" 2>/dev/null' _ "$app_pid" ||
+      fail "no saver window"
+    sleep 1
+    kill -0 "$app_pid" 2>/dev/null || { wait "$app_pid" || true; fail "the saver ended: $(cat "$work/saver.log")"; }
+    kill -TERM "$app_pid"
+    status=0
+    wait "$app_pid" || status=$?
+    app_pid=
+    ((status == 0)) || fail "the saver ended with status $status: $(cat "$work/saver.log")"
+    open_dialog "-v 800000"
+    shown=$(dialog_text)
+    [[ $shown == 100 ]] || fail "the box shows \"${shown:0:40}\", expected 100"
+    xdotool key Return
+    expect_dialog_gone Enter
+    [[ $(md5sum <"$settings.bad") == "$sum" ]] || fail "the file kept aside is not the user's, byte for byte"
+    [[ $(cat "$settings") == $'[Settings]\nNumber of Snowflakes=100' ]] || fail "stored: $(head -c 200 "$settings")"
     ;;
 
   *)
