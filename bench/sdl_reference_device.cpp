@@ -92,9 +92,10 @@ std::shared_ptr<Direct3DTexture8> SdlTextureLoader::CreateTextureFromFileEx(
     const std::shared_ptr<Direct3DDevice8>& device, std::string_view srcFile, std::int32_t width, std::int32_t height,
     std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::uint32_t colorKey,
     D3DXIMAGE_INFO*, PALETTEENTRY*) {
+  // As the loaders do: the key judges the picture's own pixels, then the resize.
   Picture picture = LoadPicture(NativePath(srcFile));
-  if (width > 0 && height > 0) picture = ResizePointSampled(picture, width, height);
   ApplyColorKey(picture, colorKey);
+  if (width > 0 && height > 0) picture = ResizePointSampled(picture, width, height);
   return std::make_shared<SdlTexture>(CanvasOf(device), picture);
 }
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/point_sampling.h"
+
 namespace vintrel::linux_backend {
 
 using software_device::Frame;
@@ -26,14 +28,14 @@ void SurfaceScaler::Prepare(int width, int height) {
   width_ = width;
   height_ = height;
   fit_ = FitKeepingAspect(Frame::kWidth, Frame::kHeight, width, height);
-  // Each target pixel takes the frame pixel under its centre.
+  // Each target pixel takes the frame pixel under its centre, as every resize does.
   sourceColumn_.resize(static_cast<std::size_t>(fit_.Width));
   for (int x = 0; x < fit_.Width; ++x) {
-    sourceColumn_[static_cast<std::size_t>(x)] = static_cast<std::uint16_t>((2 * x + 1) * Frame::kWidth / (2 * fit_.Width));
+    sourceColumn_[static_cast<std::size_t>(x)] = static_cast<std::uint16_t>(SourceIndexUnderCentre(x, fit_.Width, Frame::kWidth));
   }
   sourceRow_.resize(static_cast<std::size_t>(fit_.Height));
   for (int y = 0; y < fit_.Height; ++y) {
-    sourceRow_[static_cast<std::size_t>(y)] = static_cast<std::uint16_t>((2 * y + 1) * Frame::kHeight / (2 * fit_.Height));
+    sourceRow_[static_cast<std::size_t>(y)] = static_cast<std::uint16_t>(SourceIndexUnderCentre(y, fit_.Height, Frame::kHeight));
   }
   const auto firstShowing = [](const std::vector<std::uint16_t>& sources, int frameSize, std::vector<int>& first) {
     // Sources never decrease along the picture.
