@@ -36,7 +36,8 @@ class Error : public std::runtime_error {
 inline constexpr std::int32_t kErrInvalidProcedureCall = 5;
 // A text or number too large for the 16-bit result of a conversion.
 inline constexpr std::int32_t kErrOverflow = 6;
-// Memory for a picture or another large piece could not be had.
+// Memory for a large piece could not be had where no DirectX status says
+// so (a texture loader's memory is E_OUTOFMEMORY, platform/directx.h).
 inline constexpr std::int32_t kErrOutOfMemory = 7;
 // An index outside a bounded array's bounds, or bounds the wrong way round.
 inline constexpr std::int32_t kErrSubscriptOutOfRange = 9;
