@@ -74,6 +74,15 @@ for library in libsdl2-2.0-0 libgtk-3-0 libx11-6 libxi6; do
   [[ $depends == *"$library"* ]] || { echo "Depends lacks $library" >&2; exit 1; }
 done
 
+# The copyright file is machine-readable and gives the code and the pictures
+# the MIT licence, its text in full.
+dpkg-deb --fsys-tarfile "$package" | tar -xO ./usr/share/doc/vintrel/copyright >"$work/copyright"
+head -n 1 "$work/copyright" | grep -q '^Format: .*copyright-format/1.0/$' ||
+  { echo "the copyright file is not machine-readable" >&2; exit 1; }
+[[ $(grep -c '^License: MIT$' "$work/copyright") -ge 3 ]] && grep -q '^Files: assets/\*$' "$work/copyright" &&
+  grep -q '^ Permission is hereby granted, free of charge' "$work/copyright" ||
+  { echo "the copyright file does not give the code and the pictures the MIT licence" >&2; exit 1; }
+
 # No errors; what lintian says otherwise is shown.
 lintian --fail-on error "$package" 2>&1 | grep -v 'running with root privileges' || true
 lintian --fail-on error "$package" >/dev/null 2>&1 || { echo "lintian found errors" >&2; exit 1; }
