@@ -222,7 +222,7 @@ constexpr std::size_t kHeadBytes = 64;
 // be unwound through: a failure is kept here and rethrown once it returns.
 class DecoderSource {
  public:
-  DecoderSource(PictureFile& file, const std::string& what) : file_(file), what_(what) {
+  DecoderSource(PictureFile& file, std::string what) : file_(file), what_(std::move(what)) {
     CheckPictureFileSize(file_.Size(), what_);
     head_.resize(kHeadBytes);
     head_.resize(Fill(head_.data(), head_.size()));
@@ -306,7 +306,7 @@ class DecoderSource {
   }
 
   PictureFile& file_;
-  const std::string& what_;
+  std::string what_;
   std::vector<std::uint8_t> head_;
   std::size_t headAt_ = 0;
   std::uint64_t read_ = 0;
