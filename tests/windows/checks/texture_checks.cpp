@@ -170,10 +170,24 @@ void CheckTextures(Checker& check, const Arguments&) {
   }
 
   // Memory that runs out while the decoder works: E_OUTOFMEMORY, with its
-  // text, as the set-up box shows it; never a damaged picture. A 4096 x
-  // 4096 picture decodes into 64 MB, with some 24 MB of address space left.
+  // text, as the set-up box shows it; never a damaged picture. A readable
+  // 4096 x 4096 32-bit BMP of 67,108,918 bytes (more than files were once
+  // allowed) decodes into 64 MB, with some 24 MB of address space left.
   {
-    WriteBmp(folder.File(L"large.bmp"), 4096, 4096, std::vector<std::uint32_t>(4096U * 4096U, 0xFF808080U));
+    const std::uint32_t side = 4096;
+    const std::uint32_t pixels = side * side * 4;
+    std::string bmp = "BM";
+    const auto put = [&](std::uint32_t value, int bytes) {
+      for (int at = 0; at < bytes; ++at) {
+        bmp.push_back(static_cast<char>(value >> (8U * static_cast<unsigned>(at))));
+      }
+    };
+    put(54 + pixels, 4), put(0, 4), put(54, 4);
+    put(40, 4), put(side, 4), put(side, 4), put(1, 2), put(32, 2), put(0, 4), put(pixels, 4);
+    put(2835, 4), put(2835, 4), put(0, 4), put(0, 4);
+    bmp.resize(bmp.size() + pixels, '\x80');
+    WriteBytes(folder.File(L"large.bmp"), bmp);
+    bmp = std::string();
     std::int32_t status = 0;
     std::string description;
     {
@@ -191,8 +205,14 @@ void CheckTextures(Checker& check, const Arguments&) {
                      description.find("large.bmp") != std::string::npos,
                  "out of memory: the description names the file: " + description);
     // With the memory back, the same picture loads.
-    check.NoThrow([&] { loader->CreateTextureFromFile(device, folder.File(L"large.bmp")); },
-                  "the picture loads once memory is there");
+    std::shared_ptr<Direct3DTexture8> large;
+    if (check.NoThrow([&] { large = loader->CreateTextureFromFile(device, folder.File(L"large.bmp")); },
+                      "a 4096 x 4096 picture of 67,108,918 bytes loads once memory is there")) {
+      const Level largeTop = ReadLevel(large, 0);
+      check.Equal(largeTop.Width, 4096U, "the large picture's width");
+      check.Expect(!largeTop.Texels.empty() && (largeTop.Texels.front() & 0x00FFFFFFU) == 0x808080U,
+                   "the large picture's grey");
+    }
   }
   runtime.Unload(form);
 }
