@@ -5,11 +5,9 @@
 #include <cstdio>
 #include <utility>
 
-#include <SDL.h>
-#include <SDL_syswm.h>
-
-#include "platform/linux/signals/termination_signals.h"
 #include "platform/linux/box/x11_message_box.h"
+#include "platform/linux/signals/termination_signals.h"
+#include "platform/linux/x11/sdl_x11_window.h"
 
 namespace vintrel::linux_backend {
 
@@ -80,10 +78,8 @@ void ShowMessageBox(std::string_view title, std::string_view prompt, SDL_Window*
     request.Lines.push_back(std::move(line));
     start = end + 1;
   }
-  SDL_SysWMinfo native;
-  SDL_VERSION(&native.version);
-  if (parent != nullptr && SDL_GetWindowWMInfo(parent, &native) == SDL_TRUE && native.subsystem == SDL_SYSWM_X11) {
-    request.Parent = static_cast<std::uintptr_t>(native.info.x11.window);
+  if (const X11WindowOfSdl x = X11WindowOf(parent)) {
+    request.Parent = static_cast<std::uintptr_t>(x.window);
   }
   const TerminationWatch watch;
   request.Wake = watch.WakeDescriptor();
