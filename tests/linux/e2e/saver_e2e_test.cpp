@@ -389,6 +389,8 @@ struct ScreenshotCase {
   int minimumWhite;
   int maximumWhite;
 };
+// Named in test listings by its name.
+inline void PrintTo(const ScreenshotCase& c, std::ostream* out) { *out << c.name; }
 
 class SaverScreenshotTest : public SaverTest, public testing::WithParamInterface<ScreenshotCase> {};
 

@@ -223,6 +223,8 @@ struct FlakesCase {
   int minimumWhite;
   int maximumWhite;
 };
+// Named in test listings by its name.
+inline void PrintTo(const FlakesCase& c, std::ostream* out) { *out << c.name; }
 
 class FlakesOptionTest : public HostedTest, public testing::WithParamInterface<FlakesCase> {};
 

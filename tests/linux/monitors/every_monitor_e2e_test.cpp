@@ -37,6 +37,8 @@ struct Layout {
   int secondY;
   bool windowManager;  // openbox, which puts a full-screen window on one monitor
 };
+// Named in test listings by its name.
+inline void PrintTo(const Layout& c, std::ostream* out) { *out << c.name; }
 
 class EveryMonitorTest : public testing::TestWithParam<Layout> {};
 
