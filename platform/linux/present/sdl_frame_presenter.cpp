@@ -107,7 +107,9 @@ bool SdlFramePresenter::StartRenderer() {
     renderer_ = nullptr;
     return false;
   }
-  rendererPacer_ = std::make_unique<FramePacer>(RefreshRateOf(window_->Get()), kFramesPerSecond);
+  rendererPacer_ = std::make_unique<FramePacer>(
+      FramePacer::Rule{RefreshRateOf(window_->Get()), kFramesPerSecond, FramePacer::Schedule::Ahead},
+      FramePacer::StandardTiming());
   return true;
 }
 

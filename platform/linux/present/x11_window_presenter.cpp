@@ -244,7 +244,7 @@ struct X11WindowPresenter::Connection {
 };
 
 X11WindowPresenter::X11WindowPresenter(XWindowId window, std::vector<ScreenRect> outputs)
-    : x_(std::make_unique<Connection>()), pacer_(kFramesPerSecond) {
+    : x_(std::make_unique<Connection>()), pacer_(FramePacer::Rule{kFramesPerSecond, 0, FramePacer::Schedule::Ahead}, FramePacer::StandardTiming()) {
   Connection& x = *x_;
   x.display = OpenOwnDisplay();
   if (!x.display) NotAvailable("Cannot reach the X display to draw the saver window");

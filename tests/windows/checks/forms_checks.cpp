@@ -93,7 +93,7 @@ void PostKey(HWND window, WPARAM key) {
 
 }  // namespace
 
-void CheckForms(Checker& check, const Arguments&) {
+void CheckForms(Findings& check, const Arguments&) {
   using windows_backend::WindowsRuntime;
   WindowsRuntime runtime(ProjectDescription{"checks"}, GetModuleHandleW(nullptr));
   HDC screen = GetDC(nullptr);
