@@ -29,7 +29,7 @@ using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
 const fs::path kExecutable = VINTREL_EXECUTABLE;
-const fs::path kOutputDir = VINTREL_E2E_OUTPUT_DIR;
+const fs::path kOutputDir = VINTREL_TEST_OUTPUT_DIR;
 
 int Count(const std::string& text, const std::string& part) {
   int count = 0;

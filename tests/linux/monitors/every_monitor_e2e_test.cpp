@@ -28,7 +28,7 @@ using e2e::RunCommand;
 using e2e::Screenshot;
 
 const fs::path kExecutable = VINTREL_EXECUTABLE;
-const fs::path kOutputDir = VINTREL_MONITORS_OUTPUT_DIR;
+const fs::path kOutputDir = VINTREL_TEST_OUTPUT_DIR;
 
 struct Layout {
   const char* name;
