@@ -52,7 +52,7 @@ std::unique_ptr<NativeForm> LinuxRuntime::CreateNativeForm(const FormDescription
                                                            NativeFormEvents events) {
   try {
     std::unique_ptr<NativeForm> form;
-    if (description.Border == BorderStyle::None) {
+    if (NativeFormKindOf(description) == NativeFormKind::SaverWindow) {
       if (hostWindow_) {
         hostWindow_->Find();
       }
