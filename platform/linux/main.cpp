@@ -8,14 +8,17 @@
 #include <SDL.h>
 
 #include "platform/linux/executable_location.h"
-#include "platform/linux/hangup_signal.h"
 #include "platform/linux/linux_runtime.h"
 #include "platform/linux/saver_host.h"
+#include "platform/linux/standard_streams.h"
+#include "platform/linux/termination_signals.h"
 #include "startup/program.h"
 
 int main(int argc, char** argv) {
+  // Before any file or connection is opened, and before anything can block.
+  vintrel::linux_backend::OpenClosedStandardStreams();
+  const vintrel::linux_backend::TerminationSignals signalsEndTheRun;
   SDL_SetMainReady();
-  const vintrel::linux_backend::HangupAsTermination hangupEndsTheRun;
   try {
     vintrel::linux_backend::LinuxRuntime runtime(vintrel::VintrelProject(),
                                                  vintrel::linux_backend::LocationOfThisProgram(argv[0]),

@@ -85,8 +85,7 @@ void ShowMessageBox(std::string_view title, std::string_view prompt, SDL_Window*
   if (parent != nullptr && SDL_GetWindowWMInfo(parent, &native) == SDL_TRUE && native.subsystem == SDL_SYSWM_X11) {
     request.Parent = static_cast<std::uintptr_t>(native.info.x11.window);
   }
-  const TerminationWatch watch;
-  request.Wake = watch.WakeDescriptor();
+  request.Wake = TerminationWakeDescriptor();
   // Where there is no display, the line above is all there is.
   static_cast<void>(ShowX11MessageBox(request));
 }
