@@ -53,6 +53,9 @@ struct X11InputSource::Connection {
   long roundTrips = 0;
 
   std::bitset<256> keysHeld;  // by X key code
+  // Keys already down when the keyboard started (the key combination that
+  // started the saver, say): they count once released and pressed anew.
+  std::bitset<256> heldSinceStart;
   KeyBytes keysPressed{};     // by DirectInput code, since the last reading
   std::array<bool, 4> buttonsHeld{};
   std::array<bool, 4> buttonsPressed{};
@@ -107,11 +110,17 @@ struct X11InputSource::Connection {
       const auto code = static_cast<unsigned>(raw->detail);
       switch (cookie->evtype) {
         case XI_RawKeyPress:
-          if (code < keysHeld.size()) keysHeld.set(code);
+          if (code < keysHeld.size()) {
+            keysHeld.set(code);
+            heldSinceStart.reset(code);
+          }
           keysPressed[DirectInputKeyOf(code)] = 1;
           break;
         case XI_RawKeyRelease:
-          if (code < keysHeld.size()) keysHeld.reset(code);
+          if (code < keysHeld.size()) {
+            keysHeld.reset(code);
+            heldSinceStart.reset(code);
+          }
           break;
         case XI_RawButtonPress:
         case XI_RawButtonRelease: {
@@ -204,13 +213,15 @@ KeyBytes X11InputSource::ReadKeyboard() {
   Connection& c = *connection_;
   if (c.xinputOpcode < 0) {
     c.QueryKeys();
+    c.heldSinceStart &= c.keysHeld;  // released since: counts when pressed again
   } else {
     c.ReadEvents();
   }
   KeyBytes keys = c.keysPressed;
   c.keysPressed.fill(0);
-  for (unsigned code = 0; code < c.keysHeld.size(); ++code) {
-    if (c.keysHeld.test(code)) keys[DirectInputKeyOf(code)] = 1;
+  const std::bitset<256> counted = c.keysHeld & ~c.heldSinceStart;
+  for (unsigned code = 0; code < counted.size(); ++code) {
+    if (counted.test(code)) keys[DirectInputKeyOf(code)] = 1;
   }
   return keys;
 }
@@ -220,6 +231,7 @@ void X11InputSource::StartKeyboard() {
   c.QueryKeys();
   c.ReadEvents(Forget::Keys);
   c.keysPressed.fill(0);
+  c.heldSinceStart = c.keysHeld;
 }
 
 PointerReading X11InputSource::ReadPointer() {

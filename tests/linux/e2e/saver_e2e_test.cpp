@@ -183,6 +183,30 @@ TEST_F(SaverTest, AnyKeyEndsTheSaverWithinASecond) {
   }
 }
 
+TEST_F(SaverTest, KeysHeldAsTheSaverStartsEndItOnlyWhenPressedAnew) {
+  // A saver started from a key combination, the keys let go a moment after.
+  const struct {
+    const char* held;
+    const char* release;
+    const char* pressedAnew;
+  } cases[] = {
+      {"keydown ctrl+alt+s", "keyup s keyup alt keyup ctrl", "key s"},
+      {"keydown a", "keyup a", "key space"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.held);
+    ASSERT_EQ(RunCommand(std::string("xdotool ") + c.held), 0);
+    Start({"/s"});
+    ASSERT_TRUE(WaitForFrame()) << "ended while the keys were held; " << StandardError();
+    std::this_thread::sleep_for(700ms);  // past the server's key repeat
+    ASSERT_EQ(RunCommand(std::string("xdotool ") + c.release), 0);
+    std::this_thread::sleep_for(500ms);
+    ASSERT_TRUE(saver_->IsRunning()) << "ended when the keys held at the start were released";
+    ASSERT_EQ(RunCommand(std::string("xdotool ") + c.pressedAnew), 0);
+    EXPECT_EQ(saver_->WaitForExit(1s), kExitNormal) << "a new press did not end it";
+  }
+}
+
 TEST_F(SaverTest, PointerMovementEndsTheSaver) {
   Start({});
   ASSERT_TRUE(WaitForFrame()) << StandardError();
