@@ -1,6 +1,6 @@
 // The probe that keeps the program from waiting for ever on a display that
 // takes the connection and never answers.
-#include "platform/linux/display_probe.h"
+#include "platform/linux/x11/display_probe.h"
 
 #include <gtest/gtest.h>
 #include <netinet/in.h>

@@ -1,7 +1,7 @@
 // SIGTERM, SIGINT and SIGHUP: the wait is woken at once for the normal
 // tear-down, and a process that does not finish it within the grace ends
 // with the status it was to give.
-#include "platform/linux/termination_signals.h"
+#include "platform/linux/signals/termination_signals.h"
 
 #include <gtest/gtest.h>
 #include <poll.h>
