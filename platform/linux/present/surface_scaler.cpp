@@ -8,7 +8,7 @@ namespace vintrel::linux_backend {
 using software_device::Frame;
 
 SurfaceScaler::SurfaceScaler(const MapRgb& mapRgb, int bytesPerPixel)
-    : bytesPerPixel_(bytesPerPixel == 2 ? 2 : 4), colours_(65536), black_(mapRgb(0, 0, 0)) {
+    : bytesPerPixel_(bytesPerPixel == 1 || bytesPerPixel == 2 ? bytesPerPixel : 4), colours_(65536), black_(mapRgb(0, 0, 0)) {
   for (unsigned pixel = 0; pixel < colours_.size(); ++pixel) {
     colours_[pixel] = mapRgb(Widen5(pixel >> 11U), Widen6((pixel >> 5U) & 0x3FU), Widen5(pixel & 0x1FU));
   }
@@ -62,7 +62,9 @@ void SurfaceScaler::Draw(const Frame& frame, void* target, int width, int height
 void SurfaceScaler::Draw(const Frame& frame, void* target, int width, int height, int pitch, ScreenRect view) {
   Prepare(width, height, view);
   auto* bytes = static_cast<std::uint8_t*>(target);
-  if (bytesPerPixel_ == 2) {
+  if (bytesPerPixel_ == 1) {
+    DrawAs<std::uint8_t>(frame, bytes, pitch);
+  } else if (bytesPerPixel_ == 2) {
     DrawAs<std::uint16_t>(frame, bytes, pitch);
   } else {
     DrawAs<std::uint32_t>(frame, bytes, pitch);
@@ -89,7 +91,9 @@ void SurfaceScaler::DrawChanged(const Frame& frame, void* target, int width, int
     return;
   }
   auto* bytes = static_cast<std::uint8_t*>(target);
-  if (bytesPerPixel_ == 2) {
+  if (bytesPerPixel_ == 1) {
+    DrawChangedAs<std::uint8_t>(frame, bytes, pitch, changed, drawn);
+  } else if (bytesPerPixel_ == 2) {
     DrawChangedAs<std::uint16_t>(frame, bytes, pitch, changed, drawn);
   } else {
     DrawChangedAs<std::uint32_t>(frame, bytes, pitch, changed, drawn);

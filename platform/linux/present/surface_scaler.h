@@ -1,6 +1,6 @@
 #pragma once
 // Nearest-pixel scaling of a 640 x 480 R5G6B5 frame into a window's own
-// pixels (16 or 32 bits each), with black bars: the presenter's path where
+// pixels (8, 16 or 32 bits each), with black bars: the presenter's path where
 // no graphics hardware does the scaling. Only a part of the target may be
 // held (the part of a window that can be seen): the frame is placed as on
 // the whole target, and only that part is written.
@@ -22,7 +22,7 @@ class SurfaceScaler {
   // Turns 8-bit red, green, blue into the target's pixel.
   using MapRgb = std::function<std::uint32_t(std::uint8_t, std::uint8_t, std::uint8_t)>;
 
-  // `bytesPerPixel`: 4 or 2.
+  // `bytesPerPixel`: 4, 2 or 1.
   explicit SurfaceScaler(const MapRgb& mapRgb, int bytesPerPixel = 4);
 
   // Fills a width x height target (pitch in bytes) with the frame scaled to

@@ -269,9 +269,9 @@ struct X11WindowPresenter::Connection {
       plainPixels.assign(static_cast<std::size_t>(image->bytes_per_line / 4) * imageHeight, 0);
       image->data = reinterpret_cast<char*>(plainPixels.data());
     }
-    if (image->bits_per_pixel != 32 && image->bits_per_pixel != 16) {
+    if (image->bits_per_pixel != 32 && image->bits_per_pixel != 16 && image->bits_per_pixel != 8) {
       NotAvailable("The display's pixels are " + std::to_string(image->bits_per_pixel) +
-                   "-bit in memory; the saver draws 16- and 32-bit ones");
+                   "-bit in memory; the saver draws 8-, 16- and 32-bit ones");
     }
     LayOutOutputs();
   }
