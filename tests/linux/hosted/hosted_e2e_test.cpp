@@ -212,6 +212,48 @@ TEST_F(HostedTest, AWindowThatIsNotThereOpensNothingAndSaysSo) {
   }
 }
 
+TEST_F(HostedTest, AHostWindowFarLargerThanTheScreenCostsNoMoreThanTheScreen) {
+  // 32767 a side: 4 GB of pixels, of which the screen shows 1280 x 960. The
+  // limit on the address space is one a user may well run under.
+  host_ = std::make_unique<TestHostWindow>(32767, 32767);
+  saver_ = std::make_unique<SaverProcess>(
+      "/bin/sh",
+      std::vector<std::string>{"-c", "ulimit -v 1500000 && exec \"$0\" --window-id \"$1\"", kExecutable.string(),
+                               Hex(host_->Id())},
+      Environment(), StandardErrorFile());
+  // The frame's top bar covers what the screen shows of the window: the
+  // host's grey goes black.
+  bool drawn = false;
+  for (int tries = 0; tries < 100 && !drawn && saver_->IsRunning(); ++tries) {
+    std::this_thread::sleep_for(100ms);
+    drawn = IsBlack(screen_.Capture(), 0, 0, 1280, 960);
+  }
+  EXPECT_TRUE(drawn) << StandardError();
+  std::this_thread::sleep_for(1s);
+  ASSERT_TRUE(saver_->IsRunning()) << StandardError();
+  std::ifstream status("/proc/" + std::to_string(saver_->Pid()) + "/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("VmHWM:", 0) == 0) std::cout << "32767 x 32767 host window, peak resident: " << line << "\n";
+  }
+  EXPECT_EQ(StandardError(), "");
+  EndAsTheHostDoes();
+}
+
+TEST_F(HostedTest, AnInputOnlyHostWindowIsRefusedWithThatReason) {
+  host_ = std::make_unique<TestHostWindow>(640, 480, TestHostWindow::Kind::ForInputOnly);
+  StartOnTheHostWindow();
+  std::optional<test_support::XWindowId> box;
+  for (int tries = 0; tries < 200 && !box && saver_->IsRunning(); ++tries) {
+    std::this_thread::sleep_for(50ms);
+    box = screen_.Windows().FindMapped("SCRNSAVE:Vintrel");
+  }
+  ASSERT_TRUE(box.has_value()) << StandardError();
+  EXPECT_NE(StandardError().find("is an InputOnly window: it has no pixels to draw in"), std::string::npos)
+      << StandardError();
+  saver_->Signal(SIGTERM);
+  EXPECT_EQ(saver_->WaitForExit(2s), kExitSetUpFailed);
+}
+
 // --flakes stands in for the stored setting in a hosted run only, converted
 // as a stored text is; white pixels counted as the standalone tests count
 // them (a flake is at most 4 x 4 of them).

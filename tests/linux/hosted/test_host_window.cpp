@@ -8,7 +8,7 @@ namespace vintrel::hosted_test {
 
 void TestHostWindow::DisplayCloser::operator()(_XDisplay* display) const noexcept { XCloseDisplay(display); }
 
-TestHostWindow::TestHostWindow(int width, int height) : display_(XOpenDisplay(nullptr)) {
+TestHostWindow::TestHostWindow(int width, int height, Kind kind) : display_(XOpenDisplay(nullptr)) {
   if (!display_) {
     throw std::runtime_error("no X display");
   }
@@ -16,9 +16,11 @@ TestHostWindow::TestHostWindow(int width, int height) : display_(XOpenDisplay(nu
   XSetWindowAttributes attributes{};
   attributes.override_redirect = True;
   attributes.background_pixel = 0x808080;
+  const bool inputOnly = kind == Kind::ForInputOnly;
   id_ = static_cast<std::uint32_t>(XCreateWindow(
       display, DefaultRootWindow(display), 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height), 0,
-      CopyFromParent, InputOutput, CopyFromParent, CWOverrideRedirect | CWBackPixel, &attributes));
+      inputOnly ? 0 : CopyFromParent, inputOnly ? InputOnly : InputOutput, CopyFromParent,
+      CWOverrideRedirect | (inputOnly ? 0 : CWBackPixel), &attributes));
   XMapWindow(display, id_);
   XSync(display, False);
 }
