@@ -168,8 +168,16 @@ WindowBox XWindowProbe::Box(XWindowId window) const {
 }
 
 WindowBox XWindowProbe::Screen() const {
-  const int screen = DefaultScreen(display_.get());
-  return {0, 0, DisplayWidth(display_.get(), screen), DisplayHeight(display_.get(), screen)};
+  // Asked each time: the screen's size may change (RandR).
+  Window root = 0;
+  int x = 0, y = 0;
+  unsigned width = 0, height = 0, border = 0, depth = 0;
+  if (XGetGeometry(display_.get(), DefaultRootWindow(display_.get()), &root, &x, &y, &width, &height, &border,
+                   &depth) == 0) {
+    const int screen = DefaultScreen(display_.get());
+    return {0, 0, DisplayWidth(display_.get(), screen), DisplayHeight(display_.get(), screen)};
+  }
+  return {0, 0, static_cast<int>(width), static_cast<int>(height)};
 }
 
 ScreenImage XWindowProbe::Capture() const {

@@ -13,6 +13,7 @@
 // its headers come last.
 #include <X11/Xlib.h>
 #include <X11/extensions/XInput2.h>
+#include <X11/extensions/Xrandr.h>
 
 namespace vintrel::linux_backend {
 namespace {
@@ -65,6 +66,18 @@ struct X11InputSource::Connection {
   int lastX = 0;
   int lastY = 0;
   bool hasPosition = false;
+  // A screen that changed size (RandR) moves a pointer that was off the new
+  // one: the server did that, not the user.
+  int screenChangeEvent = -1;
+  bool screenChanged = false;
+
+  void WatchTheScreen() {
+    int event = 0;
+    int error = 0;
+    if (XRRQueryExtension(display.get(), &event, &error) == 0) return;
+    XRRSelectInput(display.get(), root, RRScreenChangeNotifyMask);
+    screenChangeEvent = event + RRScreenChangeNotify;
+  }
 
   void SelectRawEvents() {
     int event = 0;
@@ -96,6 +109,10 @@ struct X11InputSource::Connection {
     while (XPending(display.get()) > 0) {
       XEvent event;
       XNextEvent(display.get(), &event);
+      if (screenChangeEvent >= 0 && event.type == screenChangeEvent) {
+        screenChanged = true;
+        continue;
+      }
       XGenericEventCookie* cookie = &event.xcookie;
       if (cookie->type != GenericEvent || cookie->extension != xinputOpcode ||
           XGetEventData(display.get(), cookie) == 0) {
@@ -181,7 +198,10 @@ struct X11InputSource::Connection {
     int y = 0;
     unsigned mask = 0;
     if (!QueryPointer(x, y, mask)) return;
-    if (hasPosition) {
+    // A change of the screen comes before the answer that saw its effect.
+    ReadEvents();
+    const bool movedByTheScreen = std::exchange(screenChanged, false);
+    if (hasPosition && !movedByTheScreen) {
       reading.MoveX = x - lastX;
       reading.MoveY = y - lastY;
     }
@@ -201,6 +221,7 @@ X11InputSource::X11InputSource() : connection_(std::make_unique<Connection>()) {
   }
   connection_->root = DefaultRootWindow(connection_->display.get());
   connection_->SelectRawEvents();
+  connection_->WatchTheScreen();
 }
 
 X11InputSource::~X11InputSource() = default;

@@ -119,7 +119,14 @@ SdlFramePresenter::~SdlFramePresenter() {
   }
 }
 
+void SdlFramePresenter::FollowOutputs() {
+  if (window_->Outputs() == outputs_) return;
+  outputs_ = window_->Outputs();
+  if (windowPixels_) windowPixels_->SetOutputs(outputs_);
+}
+
 void SdlFramePresenter::PresentFrame(const Frame& frame) {
+  FollowOutputs();
   if (renderer_ != nullptr) {
     PresentWithRenderer(frame);
   } else {
@@ -128,6 +135,7 @@ void SdlFramePresenter::PresentFrame(const Frame& frame) {
 }
 
 void SdlFramePresenter::PresentChanges(const Frame& frame, std::span<const software_device::FrameRect> changed) {
+  FollowOutputs();
   if (renderer_ != nullptr) {
     PresentWithRenderer(frame);  // the hardware scales the whole frame anyway
   } else {

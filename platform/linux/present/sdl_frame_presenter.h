@@ -50,6 +50,8 @@ class SdlFramePresenter final : public software_device::FramePresenter {
   // Whether the hardware path is up; false leaves nothing of it behind but
   // what OpenGL loaded.
   bool StartRenderer();
+  // The window's monitors changed: from this frame on, the frame goes to the new ones.
+  void FollowOutputs();
   void PresentWithRenderer(const software_device::Frame& frame);
 
   std::shared_ptr<SdlWindow> window_;

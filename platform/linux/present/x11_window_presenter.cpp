@@ -468,6 +468,11 @@ void X11WindowPresenter::Present(const Frame& frame, const std::span<const Frame
   x.ReadEvents();
 }
 
+void X11WindowPresenter::SetOutputs(std::vector<ScreenRect> outputs) {
+  x_->askedOutputs = std::move(outputs);
+  x_->LayOutOutputs();
+}
+
 void X11WindowPresenter::SetCursorVisible(bool visible) {
   Connection& x = *x_;
   if (x.cursorVisible == visible) return;

@@ -167,6 +167,9 @@ void LinuxRuntime::RunWhileFormsLoaded() {
 void LinuxRuntime::DoEvents() {
   outcome_.NoteEventPumpPass();
   PublishStatusIfCutShort();
+  for (const SdlSaverWindow* window : SaverWindows()) {
+    window->Window()->FollowTheScreen();
+  }
   if (video_) {
     SDL_Event event;
     while (SDL_PollEvent(&event) != 0) {

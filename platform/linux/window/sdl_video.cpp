@@ -35,22 +35,33 @@ SdlVideo::~SdlVideo() {
   SDL_Quit();
 }
 
-std::shared_ptr<SdlWindow> SdlWindow::CreateSaverWindow(std::shared_ptr<SdlVideo> video) {
-  // The monitors as the X server lists them: SDL counts one display for
-  // monitors that share an output.
+namespace {
+
+// The monitors as the X server lists them: SDL counts one display for
+// monitors that share an output.
+SaverLayout LayoutOverTheScreen() {
   SaverLayout layout = LayoutOver(MonitorsOfTheScreen());
   if (layout.window.Width <= 0 || layout.window.Height <= 0) {
     SDL_Rect desktop{0, 0, 640, 480};
     SDL_GetDisplayBounds(0, &desktop);
     layout = LayoutOver({{desktop.x, desktop.y, desktop.w, desktop.h}});
   }
+  return layout;
+}
+
+}  // namespace
+
+std::shared_ptr<SdlWindow> SdlWindow::CreateSaverWindow(std::shared_ptr<SdlVideo> video) {
+  SaverLayout layout = LayoutOverTheScreen();
   const ScreenRect& area = layout.window;
   SDL_Window* window = SDL_CreateWindow("", area.X, area.Y, area.Width, area.Height,
                                         SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS);
   if (window == nullptr) {
     throw RuntimeError(kErrDeviceUnavailable, std::string("cannot create the saver window: ") + SDL_GetError());
   }
-  return std::shared_ptr<SdlWindow>(new SdlWindow(std::move(video), window, std::move(layout)));
+  std::shared_ptr<SdlWindow> created(new SdlWindow(std::move(video), window, std::move(layout)));
+  created->screen_ = std::make_unique<ScreenWatch>();
+  return created;
 }
 
 SdlWindow::~SdlWindow() { SDL_DestroyWindow(window_); }
@@ -155,6 +166,20 @@ void SdlWindow::GoFullScreen() const {
     XRaiseWindow(display, x.window);
   }
   XFlush(display);
+}
+
+void SdlWindow::FollowTheScreen() {
+  if (screen_ && screen_->Changed()) LayOverTheScreen();
+}
+
+void SdlWindow::LayOverTheScreen() {
+  SaverLayout layout = LayoutOverTheScreen();
+  if (layout == layout_) return;
+  layout_ = std::move(layout);
+  const ScreenRect& area = layout_.window;
+  SDL_SetWindowPosition(window_, area.X, area.Y);
+  SDL_SetWindowSize(window_, area.Width, area.Height);
+  if (IsShown()) GoFullScreen();  // a window manager is told the monitors anew
 }
 
 bool SdlWindow::IsFullScreen() const {
