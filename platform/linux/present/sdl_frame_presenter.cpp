@@ -130,7 +130,7 @@ void SdlFramePresenter::PresentFrame(const Frame& frame) {
   if (renderer_ != nullptr) {
     PresentWithRenderer(frame);
   } else {
-    windowPixels_->PresentFrame(frame);
+    EndingTheRunWithoutMemory([&] { windowPixels_->PresentFrame(frame); });
   }
 }
 
@@ -139,7 +139,18 @@ void SdlFramePresenter::PresentChanges(const Frame& frame, std::span<const softw
   if (renderer_ != nullptr) {
     PresentWithRenderer(frame);  // the hardware scales the whole frame anyway
   } else {
-    windowPixels_->PresentChanges(frame, changed);
+    EndingTheRunWithoutMemory([&] { windowPixels_->PresentChanges(frame, changed); });
+  }
+}
+
+template <typename Present>
+void SdlFramePresenter::EndingTheRunWithoutMemory(Present&& present) {
+  try {
+    present();
+  } catch (const Error& error) {
+    // Reported once, as any failed Present is; the run then ends.
+    if (error.Number() == D3DERR_OUTOFVIDEOMEMORY) window_->NoteCannotPresent();
+    throw;
   }
 }
 

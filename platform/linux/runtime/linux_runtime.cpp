@@ -167,8 +167,10 @@ void LinuxRuntime::RunWhileFormsLoaded() {
 void LinuxRuntime::DoEvents() {
   outcome_.NoteEventPumpPass();
   PublishStatusIfCutShort();
+  bool cannotPresent = false;
   for (const SdlSaverWindow* window : SaverWindows()) {
     window->Window()->FollowTheScreen();
+    cannotPresent = cannotPresent || window->Window()->CannotPresent();
   }
   if (video_) {
     SDL_Event event;
@@ -176,9 +178,9 @@ void LinuxRuntime::DoEvents() {
       Handle(event, false);
     }
   }
-  // The host's window went away (the host is done with the run), or a
-  // termination signal came.
-  if ((hostWindow_ && hostWindow_->WindowGone()) || TerminationRequested()) {
+  // The host's window went away (the host is done with the run), a
+  // termination signal came, or the frames can no longer be shown.
+  if ((hostWindow_ && hostWindow_->WindowGone()) || TerminationRequested() || cannotPresent) {
     CloseSaverWindows();
   }
   // No dialog can be up before its toolkit was loaded: the saver's frame

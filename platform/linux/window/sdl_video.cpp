@@ -25,7 +25,13 @@ std::shared_ptr<SdlVideo> SdlVideo::Start() {
   // the monitor still blanks and powers down as the user's settings say.
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    throw RuntimeError(kErrDeviceUnavailable, std::string("cannot open the display: ") + SDL_GetError());
+    // SDL finds no display on a screen whose RandR outputs are all off (the
+    // screen's size was set by hand): the screen itself is display enough.
+    const std::string failure = SDL_GetError();
+    SDL_SetHint(SDL_HINT_VIDEO_X11_XRANDR, "0");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+      throw RuntimeError(kErrDeviceUnavailable, "cannot open the display: " + failure);
+    }
   }
   return std::shared_ptr<SdlVideo>(new SdlVideo());
 }

@@ -66,6 +66,11 @@ class SdlWindow {
   // unless they did.
   void FollowTheScreen();
 
+  // Presenting into the window failed for want of memory: the run can't go
+  // on, and ends through its normal tear-down.
+  void NoteCannotPresent() noexcept { cannotPresent_ = true; }
+  [[nodiscard]] bool CannotPresent() const noexcept { return cannotPresent_; }
+
  private:
   SdlWindow(std::shared_ptr<SdlVideo> video, SDL_Window* window, SaverLayout layout = {})
       : video_(std::move(video)), window_(window), layout_(std::move(layout)) {}
@@ -75,6 +80,7 @@ class SdlWindow {
   SDL_Window* window_;
   SaverLayout layout_;  // the monitors a saver window covers
   std::unique_ptr<ScreenWatch> screen_;  // the saver's own window only
+  bool cannotPresent_ = false;
 };
 
 }  // namespace vintrel::linux_backend
