@@ -14,6 +14,7 @@ void CheckProcessFacts(Checker& check, const Arguments& arguments);
 void CheckSettings(Checker& check, const Arguments& arguments);
 void CheckTriangleBatch(Checker& check, const Arguments& arguments);
 void CheckPointerStillness(Checker& check, const Arguments& arguments);
+void CheckKeysHeldAtStart(Checker& check, const Arguments& arguments);
 void CheckDevice(Checker& check, const Arguments& arguments);
 void CheckTextures(Checker& check, const Arguments& arguments);
 void CheckForms(Checker& check, const Arguments& arguments);
