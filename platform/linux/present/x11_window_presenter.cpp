@@ -100,6 +100,7 @@ struct X11WindowPresenter::Connection {
   // the image holds, however large the window (a host's may be 32767 a side).
   ScreenRect seen;
   bool seenMayHaveMoved = true;
+  bool outputsFollowSize = false;  // laid out for the window's size as it is
   GC gc = nullptr;
   Cursor blankCursor = 0;
   std::optional<bool> cursorVisible;  // as last set; unknown at first
@@ -151,6 +152,7 @@ struct X11WindowPresenter::Connection {
           width = event.xconfigure.width;
           height = event.xconfigure.height;
           mustDrawWhole = true;
+          outputsFollowSize = false;
         }
         seenMayHaveMoved = true;
         break;
@@ -314,6 +316,7 @@ struct X11WindowPresenter::Connection {
         outputs.push_back({{x0, y0, x1 - x0, y1 - y0}, SurfaceScaler(map, image->bits_per_pixel / 8)});
       }
     }
+    outputsFollowSize = true;
     mustDrawWhole = true;
   }
 
@@ -392,7 +395,10 @@ void X11WindowPresenter::Present(const Frame& frame, const std::span<const Frame
     x.FindSeenPart();
     if (x.seen != before) x.mustDrawWhole = true;
   }
-  if (x.image->width != x.seen.Width || x.image->height != x.seen.Height) x.MakeImage();
+  // No image: the last one could not be had (out of memory); try again.
+  if (x.image == nullptr || x.image->width != x.seen.Width || x.image->height != x.seen.Height) x.MakeImage();
+  // A new size whose seen part is as large as before keeps the image.
+  if (!x.outputsFollowSize) x.LayOutOutputs();
   // An expose or a new size since the last frame asks for a whole one too.
   const bool whole = !showedLastFrame || x.mustDrawWhole;
   x.mustDrawWhole = false;
@@ -470,7 +476,7 @@ void X11WindowPresenter::Present(const Frame& frame, const std::span<const Frame
 
 void X11WindowPresenter::SetOutputs(std::vector<ScreenRect> outputs) {
   x_->askedOutputs = std::move(outputs);
-  x_->LayOutOutputs();
+  if (x_->image != nullptr) x_->LayOutOutputs();  // else with the next image
 }
 
 void X11WindowPresenter::SetCursorVisible(bool visible) {

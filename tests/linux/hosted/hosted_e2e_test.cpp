@@ -196,6 +196,14 @@ TEST_F(HostedTest, TheFrameFollowsTheHostWindowsSize) {
   ASSERT_TRUE(WaitForFrame(160, 0)) << "not letterboxed in 960 x 480; " << StandardError();
   EXPECT_TRUE(IsBlack(shot_, 0, 0, 160, 480));
   EXPECT_TRUE(IsBlack(shot_, 800, 0, 160, 480));
+
+  // Larger than the screen, then as large as it: the part on the screen is
+  // the same size both times, the frame's size is not.
+  host_->Resize(2560, 1920);
+  std::this_thread::sleep_for(1s);  // frames at that size
+  ASSERT_TRUE(saver_->IsRunning()) << StandardError();
+  host_->Resize(1280, 960);
+  ASSERT_TRUE(WaitForFrame(0, 0, 2)) << "not scaled back to 1280 x 960; " << StandardError();
   EndAsTheHostDoes();
 }
 
