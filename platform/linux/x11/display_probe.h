@@ -3,7 +3,7 @@
 // for the server's first answer without end: a server that takes the
 // connection and never answers (frozen, or no X server behind the socket)
 // would hold the program for ever. A probe sends the connection's opening
-// request itself and waits a bounded time for any answer.
+// request itself, waits a bounded time for any answer, and hangs up.
 
 #include <chrono>
 #include <string>
@@ -11,9 +11,19 @@
 
 namespace vintrel::linux_backend {
 
-// Empty when the display named `display` (as $DISPLAY names it: [host]:n[.s])
-// answered, can't be reached (Xlib then says so at once) or is of a form
-// the probe does not know; otherwise why it is given up.
+enum class DisplayAnswer {
+  Accepted,   // the connection was taken: the authority file's cookie held
+  Refused,    // an answer all the same (Xlib then says why)
+  Silent,     // the connection was taken and nothing came within the time
+  Unreached,  // nothing there, or a form of display the probe does not know
+};
+
+// The display named `display` (as $DISPLAY names it: [host]:n[.s]), asked
+// with the cookie Xlib would send (MIT-MAGIC-COOKIE-1 from $XAUTHORITY or
+// ~/.Xauthority), so that a server that checks sees a proper client.
+DisplayAnswer ProbeDisplay(std::string_view display, std::chrono::milliseconds patience);
+
+// Empty unless the display is Silent; then why it is given up.
 std::string DisplayThatDoesNotAnswer(std::string_view display, std::chrono::milliseconds patience);
 
 // How long a display may take to answer before it is given up.

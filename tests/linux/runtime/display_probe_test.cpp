@@ -4,8 +4,12 @@
 
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <signal.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <cstdlib>
 
 #include <optional>
 #include <thread>
@@ -61,6 +65,36 @@ TEST(DisplayProbe, GivesUpOnADisplayThatTakesTheConnectionAndNeverAnswers) {
   EXPECT_NE(reason.find("\"" + silent.Display() + "\" took the connection but did not answer"), std::string::npos)
       << reason;
   EXPECT_LT(std::chrono::steady_clock::now() - started, 3s);
+}
+
+// A real X server that checks who connects: the probe is a proper client,
+// with the cookie Xlib would send, and is let in.
+TEST(DisplayProbe, SendsTheCookieOfTheAuthorityFile) {
+  char folder[] = "/tmp/vintrel-probe-XXXXXX";
+  ASSERT_NE(::mkdtemp(folder), nullptr);
+  const std::string authority = std::string(folder) + "/Xauthority";
+  ::setenv("XAUTHORITY", authority.c_str(), 1);
+  int number = 4450;
+  while (::access(("/tmp/.X11-unix/X" + std::to_string(number)).c_str(), F_OK) == 0) ++number;
+  const std::string display = ":" + std::to_string(number);
+  ASSERT_EQ(std::system(("xauth -q -f " + authority + " add " + display + " . 00112233445566778899aabbccddeeff").c_str()), 0);
+  const pid_t server = ::fork();
+  if (server == 0) {
+    ::execlp("Xvfb", "Xvfb", display.c_str(), "-auth", authority.c_str(), "-nolisten", "tcp", "-noreset", nullptr);
+    ::_exit(127);
+  }
+  DisplayAnswer answer = DisplayAnswer::Unreached;
+  for (int tries = 0; tries < 100 && answer == DisplayAnswer::Unreached; ++tries) {
+    std::this_thread::sleep_for(50ms);
+    answer = ProbeDisplay(display, 2s);
+  }
+  EXPECT_EQ(answer, DisplayAnswer::Accepted);
+  ::setenv("XAUTHORITY", (std::string(folder) + "/none").c_str(), 1);
+  EXPECT_EQ(ProbeDisplay(display, 2s), DisplayAnswer::Refused) << "without the cookie";
+  ::kill(server, SIGTERM);
+  ::waitpid(server, nullptr, 0);
+  ::unsetenv("XAUTHORITY");
+  std::system((std::string("rm -rf ") + folder).c_str());
 }
 
 TEST(DisplayProbe, LeavesEveryOtherDisplayToXlib) {
