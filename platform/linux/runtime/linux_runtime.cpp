@@ -62,7 +62,7 @@ std::unique_ptr<NativeForm> LinuxRuntime::CreateNativeForm(const FormDescription
   try {
     RequireAnsweringDisplay(description.Border == BorderStyle::None);
     std::unique_ptr<NativeForm> form;
-    if (description.Border == BorderStyle::None) {
+    if (NativeFormKindOf(description) == NativeFormKind::SaverWindow) {
       if (hostWindow_) {
         hostWindow_->Find();
       }

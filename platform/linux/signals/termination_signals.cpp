@@ -8,8 +8,6 @@
 #include <cerrno>
 #include <csignal>
 
-#include <SDL_hints.h>
-
 namespace vintrel::linux_backend {
 namespace {
 
@@ -45,9 +43,6 @@ TerminationSignals::TerminationSignals() {
   }
   active_ = true;
   gRequested = 0;
-  // SDL would otherwise turn the signals into a quit event, which nothing
-  // reads while the process waits elsewhere.
-  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   struct sigaction graceOver {};
   graceOver.sa_handler = OnGraceOver;
   sigemptyset(&graceOver.sa_mask);

@@ -12,8 +12,8 @@ namespace vintrel::linux_backend {
 
 class TerminationSignals {
  public:
-  // One for the process, made before anything can block; SDL is told to
-  // leave the signals alone.
+  // One for the process, made before anything can block (SDL, which puts
+  // its handlers only where there are none, then leaves them alone).
   TerminationSignals();
   ~TerminationSignals();  // puts the earlier handlers back
   TerminationSignals(const TerminationSignals&) = delete;

@@ -1,25 +1,27 @@
 #include "platform/linux/window/screen_watch.h"
 
-// Xlib's macros would clash with the names above: its headers come last.
-#include <X11/Xlib.h>
+#include "platform/linux/x11/owned_display.h"
+
 #include <X11/extensions/Xrandr.h>
 
 namespace vintrel::linux_backend {
 
-void ScreenWatch::DisplayCloser::operator()(_XDisplay* display) const noexcept { XCloseDisplay(display); }
+struct ScreenWatch::Connection {
+  OwnedDisplay display = OpenOwnDisplay();
+  int randrEvent = -1;
+};
 
-ScreenWatch::ScreenWatch() : display_(XOpenDisplay(nullptr)) {
-  if (!display_) return;
-  Display* const display = display_.get();
+ScreenWatch::ScreenWatch() : x_(std::make_unique<Connection>()) {
+  if (!x_->display) return;
+  Display* const display = x_->display.get();
   // The root's new size comes as its ConfigureNotify; monitors and modes as
   // RandR's events.
   XSelectInput(display, DefaultRootWindow(display), StructureNotifyMask);
-  int error = 0;
-  if (XRRQueryExtension(display, &randrEvent_, &error) != 0) {
+  int event = 0, error = 0;
+  if (XRRQueryExtension(display, &event, &error) != 0) {
     XRRSelectInput(display, DefaultRootWindow(display),
                    RRScreenChangeNotifyMask | RRCrtcChangeNotifyMask | RROutputChangeNotifyMask);
-  } else {
-    randrEvent_ = -1;
+    x_->randrEvent = event;
   }
   XFlush(display);
 }
@@ -27,16 +29,16 @@ ScreenWatch::ScreenWatch() : display_(XOpenDisplay(nullptr)) {
 ScreenWatch::~ScreenWatch() = default;
 
 bool ScreenWatch::Changed() {
-  if (!display_) return false;
-  Display* const display = display_.get();
+  if (!x_->display) return false;
+  Display* const display = x_->display.get();
+  const int randr = x_->randrEvent;
   bool changed = false;
   while (XPending(display) > 0) {
     XEvent event;
     XNextEvent(display, &event);
     if (event.type == ConfigureNotify && event.xconfigure.window == DefaultRootWindow(display)) {
       changed = true;
-    } else if (randrEvent_ >= 0 &&
-               (event.type == randrEvent_ + RRScreenChangeNotify || event.type == randrEvent_ + RRNotify)) {
+    } else if (randr >= 0 && (event.type == randr + RRScreenChangeNotify || event.type == randr + RRNotify)) {
       changed = true;
     }
   }

@@ -5,8 +5,6 @@
 
 #include <memory>
 
-struct _XDisplay;
-
 namespace vintrel::linux_backend {
 
 class ScreenWatch {
@@ -20,11 +18,8 @@ class ScreenWatch {
   [[nodiscard]] bool Changed();
 
  private:
-  struct DisplayCloser {
-    void operator()(_XDisplay* display) const noexcept;
-  };
-  std::unique_ptr<_XDisplay, DisplayCloser> display_;
-  int randrEvent_ = -1;
+  struct Connection;  // Xlib's, kept out of this header
+  std::unique_ptr<Connection> x_;
 };
 
 }  // namespace vintrel::linux_backend

@@ -46,8 +46,12 @@ class ScreenDepthTest : public SaverFixture {
   }
 };
 
-TEST_F(ScreenDepthTest, ATrueColourScreenShowsTheFrameStandaloneAndHosted) {
+// Each case's name says the depth of its screen (tests/linux/e2e/CMakeLists.txt).
+class TrueColourScreenTest : public ScreenDepthTest, public testing::WithParamInterface<int> {};
+
+TEST_P(TrueColourScreenTest, ShowsTheFrameStandaloneAndHosted) {
   const ScreenVisual visual = VisualOfTheScreen();
+  ASSERT_EQ(visual.depth, GetParam());
   ASSERT_TRUE(visual.trueColour) << "a " << visual.depth << "-bit screen";
   std::cout << "a " << visual.depth << "-bit TrueColor screen\n";
   for (const std::vector<std::string>& arguments : {std::vector<std::string>{"/s"}, {"-root"}}) {
@@ -60,8 +64,12 @@ TEST_F(ScreenDepthTest, ATrueColourScreenShowsTheFrameStandaloneAndHosted) {
   }
 }
 
-TEST_F(ScreenDepthTest, AColourMappedWindowIsRefusedWithThatReason) {
+INSTANTIATE_TEST_SUITE_P(Depths, TrueColourScreenTest, testing::Values(15, 16, 24, 30),
+                         [](const testing::TestParamInfo<int>& depth) { return "Depth" + std::to_string(depth.param); });
+
+TEST_F(ScreenDepthTest, OnAnEightBitScreenAColourMappedWindowIsRefusedWithThatReason) {
   const ScreenVisual visual = VisualOfTheScreen();
+  ASSERT_EQ(visual.depth, 8);
   ASSERT_FALSE(visual.trueColour);
   {
     Start({"/s"});

@@ -41,7 +41,7 @@ struct Case {
 
 }  // namespace
 
-void CheckKeysHeldAtStart(Checker& check, const Arguments&) {
+void CheckKeysHeldAtStart(Findings& check, const Arguments&) {
   const Case kCases[] = {
       {"nothing held: every key down counts", {}, {{{}, {}}, {{kSpace}, {kSpace}}}},
       {"a combination held, its repeats and its release do not count",
