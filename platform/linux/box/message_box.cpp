@@ -27,8 +27,7 @@ void ShowMessageBox(std::string_view title, std::string_view prompt, SDL_Window*
   if (const X11WindowOfSdl x = X11WindowOf(parent)) {
     request.Parent = static_cast<std::uintptr_t>(x.window);
   }
-  const TerminationWatch watch;
-  request.Wake = watch.WakeDescriptor();
+  request.Wake = TerminationWakeDescriptor();
   // Where there is no display, the line above is all there is.
   static_cast<void>(ShowX11MessageBox(request));
 }

@@ -1,19 +1,28 @@
 #include "platform/linux/runtime/linux_runtime.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <iostream>
 #include <utility>
 
 #include "platform/error.h"
-#include "platform/linux/hosting/host_input_source.h"
 #include "platform/linux/box/message_box.h"
+#include "platform/linux/hosting/host_input_source.h"
 #include "platform/linux/input/x11_input_source.h"
+#include "platform/linux/signals/termination_signals.h"
+#include "platform/linux/x11/display_probe.h"
 #include "platform/software_device/software_d3dx8.h"
 
 namespace vintrel::linux_backend {
 namespace {
 
 constexpr Uint32 kIdleWaitMilliseconds = 100;
+
+// Why $DISPLAY can't be used, if it takes connections but never answers.
+std::string DisplayNotAnswering() {
+  const char* display = std::getenv("DISPLAY");
+  return display != nullptr && *display != '\0' ? DisplayThatDoesNotAnswer(display, kDisplayPatience) : std::string();
+}
 
 }  // namespace
 
@@ -51,6 +60,7 @@ LinuxRuntime::~LinuxRuntime() {
 std::unique_ptr<NativeForm> LinuxRuntime::CreateNativeForm(const FormDescription& description,
                                                            NativeFormEvents events) {
   try {
+    RequireAnsweringDisplay(description.Border == BorderStyle::None);
     std::unique_ptr<NativeForm> form;
     if (NativeFormKindOf(description) == NativeFormKind::SaverWindow) {
       if (hostWindow_) {
@@ -65,9 +75,12 @@ std::unique_ptr<NativeForm> LinuxRuntime::CreateNativeForm(const FormDescription
       form = Dialogs().CreateDialog(description, std::move(events), location_.Folder + "/vintrel-32.png");
     }
     outcome_.NoteWindowOpened();
+    saverWindowOpened_ = saverWindowOpened_ || description.Border == BorderStyle::None;
+    PublishStatusIfCutShort();
     return form;
   } catch (const Error& error) {
     outcome_.NoteWindowRefused();
+    PublishStatusIfCutShort();
     // Start-up passes over a window that can't be opened (no display, say)
     // without a word, and tries once more to show it; standard error says
     // once why nothing appeared.
@@ -79,6 +92,24 @@ std::unique_ptr<NativeForm> LinuxRuntime::CreateNativeForm(const FormDescription
     }
     throw;
   }
+}
+
+void LinuxRuntime::RequireAnsweringDisplay(bool forSaverWindow) {
+  // A dialog's toolkit may do without X.
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  if (!forSaverWindow && wayland != nullptr && *wayland != '\0') {
+    return;
+  }
+  if (!displayVerdict_) {
+    displayVerdict_ = DisplayNotAnswering();  // once: start-up may ask for the window twice
+  }
+  if (!displayVerdict_->empty()) {
+    throw RuntimeError(kErrDeviceUnavailable, "cannot open the display: " + *displayVerdict_);
+  }
+}
+
+void LinuxRuntime::PublishStatusIfCutShort() const noexcept {
+  SetStatusIfCutShort(outcome_.StatusIfCutShort(saverWindowOpened_));
 }
 
 const DialogToolkit& LinuxRuntime::Dialogs() {
@@ -125,6 +156,9 @@ void LinuxRuntime::RunWhileFormsLoaded() {
       if (SDL_WaitEventTimeout(&event, static_cast<int>(kIdleWaitMilliseconds)) != 0) {
         Handle(event, true);
       }
+      if (TerminationRequested()) {
+        CloseSaverWindows();
+      }
     }
     RunReportedEvents();
   }
@@ -132,14 +166,21 @@ void LinuxRuntime::RunWhileFormsLoaded() {
 
 void LinuxRuntime::DoEvents() {
   outcome_.NoteEventPumpPass();
+  PublishStatusIfCutShort();
+  bool cannotPresent = false;
+  for (const SdlSaverWindow* window : SaverWindows()) {
+    window->Window()->FollowTheScreen();
+    cannotPresent = cannotPresent || window->Window()->CannotPresent();
+  }
   if (video_) {
     SDL_Event event;
     while (SDL_PollEvent(&event) != 0) {
       Handle(event, false);
     }
   }
-  // The host's window went away: the host is done with the run.
-  if (hostWindow_ && hostWindow_->WindowGone()) {
+  // The host's window went away (the host is done with the run), a
+  // termination signal came, or the frames can no longer be shown.
+  if ((hostWindow_ && hostWindow_->WindowGone()) || TerminationRequested() || cannotPresent) {
     CloseSaverWindows();
   }
   // No dialog can be up before its toolkit was loaded: the saver's frame
@@ -216,6 +257,7 @@ std::shared_ptr<D3DX8> LinuxRuntime::NewD3DX8() {
 
 void LinuxRuntime::End() {
   outcome_.NoteEnd();
+  PublishStatusIfCutShort();
   throw ProcessEnd{0};
 }
 

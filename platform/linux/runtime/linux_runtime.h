@@ -68,6 +68,11 @@ class LinuxRuntime final : public FormsRuntime {
   // Handles one SDL event. Idle: no saver run is polling the input, so a
   // key or button in the saver window closes it.
   void Handle(const SDL_Event& event, bool idle);
+  // Raises 68 when the X display takes connections and never answers, where
+  // the window's toolkit would wait for it for ever.
+  void RequireAnsweringDisplay(bool forSaverWindow);
+  // What the process ends with should a signal's grace run out.
+  void PublishStatusIfCutShort() const noexcept;
 
   ProjectDescription project_;
   ExecutableLocation location_;
@@ -82,6 +87,8 @@ class LinuxRuntime final : public FormsRuntime {
   std::shared_ptr<SdlVideo> video_;  // started with the first saver window
   RunOutcome outcome_;
   std::string lastWindowFailure_;  // said once on standard error, however often tried
+  std::optional<std::string> displayVerdict_;  // why the display can't be used; empty: it can
+  bool saverWindowOpened_ = false;
 };
 
 }  // namespace vintrel::linux_backend
