@@ -11,7 +11,9 @@
 #include <string_view>
 #include <system_error>
 
+#include "platform/directx.h"
 #include "platform/point_sampling.h"
+#include "platform/texture_picture.h"
 
 // The decoder's memory comes from functions of ours that note a failure,
 // so that running out of memory inside it is told apart from a damaged file.

@@ -4,6 +4,7 @@
 
 #include "platform/error.h"
 #include "platform/picture.h"
+#include "platform/texture_picture.h"
 #include "platform/software_device/software_texture.h"
 
 namespace vintrel::software_device {

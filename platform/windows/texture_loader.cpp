@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/picture.h"
+#include "platform/texture_picture.h"
 #include "platform/windows/com_ptr.h"
 #include "platform/windows/d3d8_device.h"
 #include "platform/windows/d3d8_texture.h"
