@@ -8,7 +8,7 @@
 
 #include <memory>
 
-#include "platform/linux/input_source.h"
+#include "platform/linux/input/input_source.h"
 
 namespace vintrel::linux_backend {
 

@@ -1,6 +1,6 @@
 #include "platform/linux/input/wayland_input_state.h"
 
-#include "platform/linux/key_codes.h"
+#include "platform/linux/input/key_codes.h"
 
 namespace vintrel::linux_backend {
 namespace {

@@ -15,7 +15,7 @@
 #include <span>
 #include <utility>
 
-#include "platform/linux/input_source.h"
+#include "platform/linux/input/input_source.h"
 
 namespace vintrel::linux_backend {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "platform/linux/input/wayland_input_source.h"
-#include "platform/linux/message_box.h"
+#include "platform/linux/box/message_box.h"
 #include "platform/linux/wayland/wayland_display.h"
 #include "platform/linux/wayland/wayland_seat.h"
 #include "platform/linux/window/wayland_saver_window.h"

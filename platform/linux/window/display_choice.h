@@ -10,7 +10,7 @@
 #include <optional>
 #include <string_view>
 
-#include "platform/linux/hack_options.h"
+#include "platform/linux/hosting/hack_options.h"
 #include "platform/linux/window/display_path.h"
 
 namespace vintrel::linux_backend {

@@ -10,7 +10,7 @@
 #include <span>
 #include <string_view>
 
-#include "platform/linux/input_source.h"
+#include "platform/linux/input/input_source.h"
 #include "platform/linux/window/saver_window.h"
 
 namespace vintrel::linux_backend {

@@ -14,7 +14,7 @@
 #include <span>
 #include <vector>
 
-#include "platform/linux/surface_scaler.h"
+#include "platform/linux/present/surface_scaler.h"
 #include "platform/linux/wayland/shm_buffer.h"
 #include "platform/software_device/frame.h"
 #include "platform/software_device/frame_presenter.h"

@@ -1,9 +1,9 @@
 #include "platform/linux/window/x11_display_path.h"
 
-#include "platform/linux/host_input_source.h"
-#include "platform/linux/message_box.h"
-#include "platform/linux/sdl_saver_window.h"
-#include "platform/linux/x11_input_source.h"
+#include "platform/linux/hosting/host_input_source.h"
+#include "platform/linux/box/message_box.h"
+#include "platform/linux/window/sdl_saver_window.h"
+#include "platform/linux/input/x11_input_source.h"
 
 namespace vintrel::linux_backend {
 

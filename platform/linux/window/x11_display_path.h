@@ -5,9 +5,9 @@
 #include <memory>
 #include <optional>
 
-#include "platform/linux/hack_options.h"
-#include "platform/linux/host_window.h"
-#include "platform/linux/sdl_video.h"
+#include "platform/linux/hosting/hack_options.h"
+#include "platform/linux/hosting/host_window.h"
+#include "platform/linux/window/sdl_video.h"
 #include "platform/linux/window/display_path.h"
 
 namespace vintrel::linux_backend {

@@ -1,0 +1,187 @@
+#include "platform/linux/runtime/linux_runtime.h"
+
+#include <algorithm>
+#include <chrono>
+#include <iostream>
+#include <thread>
+#include <utility>
+
+#include "platform/error.h"
+#include "platform/linux/window/x11_display_path.h"
+#include "platform/software_device/software_d3dx8.h"
+
+namespace vintrel::linux_backend {
+namespace {
+
+constexpr std::chrono::milliseconds kIdleWait{100};
+
+}  // namespace
+
+LinuxRuntime::LinuxRuntime(ProjectDescription project, ExecutableLocation location, std::string command,
+                           InputSourceFactory openInput, std::optional<HostedRun> hosted,
+                           DialogToolkitSource dialogs)
+    : project_(std::move(project)),
+      location_(std::move(location)),
+      command_(std::move(command)),
+      openInput_(std::move(openInput)),
+      dialogSource_(std::move(dialogs)),
+      hosted_(std::move(hosted)),
+      displayRequest_(hosted_ ? DisplayRequest::X11 : RequestedDisplay()) {
+  if (!dialogSource_) {
+    dialogSource_ = DialogModuleIn(location_.Folder);
+  }
+  if (hosted_) {
+    display_ = std::make_unique<X11DisplayPath>(hosted_->window);
+  }
+}
+
+LinuxRuntime::~LinuxRuntime() {
+  // Windows go before the display they live on.
+  DestroyNativeForms();
+  display_.reset();
+}
+
+DisplayPath& LinuxRuntime::Display() {
+  if (!display_) {
+    display_ = OpenDisplayPath(displayRequest_);
+  }
+  return *display_;
+}
+
+std::unique_ptr<NativeForm> LinuxRuntime::CreateNativeForm(const FormDescription& description,
+                                                           NativeFormEvents events) {
+  try {
+    std::unique_ptr<NativeForm> form;
+    if (description.Border == BorderStyle::None) {
+      form = Display().OpenSaverWindow(std::move(events));
+    } else {
+      form = Dialogs().CreateDialog(description, std::move(events), location_.Folder + "/vintrel-32.png");
+    }
+    outcome_.NoteWindowOpened();
+    return form;
+  } catch (const Error& error) {
+    outcome_.NoteWindowRefused();
+    // Start-up passes over a window that can't be opened (no display, say)
+    // without a word, and tries once more to show it; standard error says
+    // once why nothing appeared.
+    std::string line = "vintrel: the window \"" + (description.Caption.empty() ? description.Name : description.Caption) +
+                       "\" could not be opened: " + error.Description();
+    if (line != lastWindowFailure_) {
+      std::cerr << line << '\n';
+      lastWindowFailure_ = std::move(line);
+    }
+    throw;
+  }
+}
+
+const DialogToolkit& LinuxRuntime::Dialogs() {
+  if (dialogs_ == nullptr) {
+    SteerDialogToolkit(displayRequest_);
+    dialogs_ = &dialogSource_();
+  }
+  return *dialogs_;
+}
+
+std::vector<const SaverWindow*> LinuxRuntime::SaverWindows() const {
+  std::vector<const SaverWindow*> windows;
+  for (const Form* form : LoadedForms()) {
+    if (const auto* window = dynamic_cast<const SaverWindow*>(NativeOf(*form))) {
+      windows.push_back(window);
+    }
+  }
+  return windows;
+}
+
+bool LinuxRuntime::AnyDialogLoaded() const { return LoadedForms().size() > SaverWindows().size(); }
+
+SaverWindow* LinuxRuntime::SaverWindowOf(WindowHandle handle) const {
+  for (const SaverWindow* window : SaverWindows()) {
+    if (window->Handle() == handle) {
+      // The runtime owns its forms' native windows; the lookup is const only
+      // because it walks them.
+      return const_cast<SaverWindow*>(window);
+    }
+  }
+  return nullptr;
+}
+
+void LinuxRuntime::RunWhileFormsLoaded() {
+  RunReportedEvents();
+  while (AnyFormLoaded()) {
+    if (AnyDialogLoaded()) {
+      Dialogs().RunIteration();
+    } else if (display_) {
+      display_->Pump(SaverWindows(), true, kIdleWait);
+    } else {
+      std::this_thread::sleep_for(kIdleWait);
+    }
+    RunReportedEvents();
+  }
+}
+
+void LinuxRuntime::DoEvents() {
+  outcome_.NoteEventPumpPass();
+  if (display_) {
+    display_->Pump(SaverWindows(), false, std::chrono::milliseconds{0});
+  }
+  // No dialog can be up before its toolkit was loaded: the saver's frame
+  // loop passes here every frame and needn't look.
+  if (dialogs_ != nullptr && AnyDialogLoaded()) {
+    dialogs_->RunWaitingEvents();
+  }
+  RunReportedEvents();
+}
+
+void LinuxRuntime::MsgBox(std::string_view prompt) {
+  // No window yet: the box goes where the saver would have.
+  DisplayPath* display = display_.get();
+  if (display == nullptr) {
+    try {
+      display = &Display();
+    } catch (const Error&) {
+      display_ = std::make_unique<X11DisplayPath>();  // it writes the line on standard error at least
+      display = display_.get();
+    }
+  }
+  display->ShowMessageBox(project_.Title, prompt, SaverWindows());
+}
+
+std::string LinuxRuntime::GetSetting(std::string_view application, std::string_view section, std::string_view key,
+                                     std::string_view defaultValue) {
+  if (hosted_ && application == location_.BaseName) {
+    for (const SettingForThisRun& setting : hosted_->settings) {
+      if (setting.section == section && setting.key == key) {
+        return setting.text;
+      }
+    }
+  }
+  return settings_.Get(application, section, key, defaultValue);
+}
+
+void LinuxRuntime::SaveSetting(std::string_view application, std::string_view section, std::string_view key,
+                               std::string_view value) {
+  settings_.Save(application, section, key, value);
+}
+
+std::shared_ptr<DirectX8> LinuxRuntime::NewDirectX8() {
+  // The DirectX objects live inside the program's forms, which go before
+  // this runtime.
+  InputSourceFactory input = openInput_;
+  if (!input) {
+    input = [this] { return Display().Input()(); };
+  }
+  return std::make_shared<LinuxDirectX8>([this](WindowHandle handle) { return SaverWindowOf(handle); },
+                                         std::move(input));
+}
+
+std::shared_ptr<D3DX8> LinuxRuntime::NewD3DX8() {
+  return std::make_shared<software_device::SoftwareD3DX8>(
+      [](std::string_view path) { return ToNativePath(path); });
+}
+
+void LinuxRuntime::End() {
+  outcome_.NoteEnd();
+  throw ProcessEnd{0};
+}
+
+}  // namespace vintrel::linux_backend
