@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/linux/signals/close_request_signals.h"
 #include "platform/linux/window/display_path.h"
 #include "platform/linux/window/wayland_output_surface.h"
 
@@ -36,6 +37,7 @@ class WaylandDisplayPath final : public DisplayPath {
   wayland::Shell shell_;
   WindowHandle lastHandle_ = 0;
   std::vector<std::weak_ptr<wayland::WaylandSurfaces>> surfaces_;  // of the windows opened
+  CloseRequestSignals signals_;
 };
 
 }  // namespace vintrel::linux_backend
