@@ -41,6 +41,7 @@ class OutputSurface {
   ~OutputSurface();
 
   [[nodiscard]] std::uint32_t OutputName() const noexcept { return outputName_; }
+  [[nodiscard]] int OutputScale() const noexcept { return outputScale_; }
   // The compositor closed the surface (its output went) or asked the
   // toplevel to close (the user, through the desktop).
   [[nodiscard]] bool Closed() const noexcept { return closed_; }
