@@ -57,11 +57,6 @@ bool WaylandSurfaces::CloseAsked() const {
   return std::any_of(surfaces_.begin(), surfaces_.end(), [](const auto& surface) { return surface->CloseAsked(); });
 }
 
-bool WaylandSurfaces::EveryOutputShowsFrame() const {
-  return shown_ && surfaces_.size() == display_->Outputs().size() &&
-         std::all_of(surfaces_.begin(), surfaces_.end(), [](const auto& surface) { return surface->ShowsFrame(); });
-}
-
 void WaylandSurfaces::Present(const software_device::Frame& frame,
                               std::span<const software_device::FrameRect> const* changed) {
   FollowOutputs();
