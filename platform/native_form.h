@@ -8,9 +8,19 @@
 #include <string>
 #include <string_view>
 
+#include "platform/forms.h"
 #include "platform/types.h"
 
 namespace vintrel {
+
+// The two native windows a description can ask for, told apart by one rule
+// for every backend: a form without a frame is the full-screen saver
+// window, a framed one a dialog built from its description.
+enum class NativeFormKind { SaverWindow, Dialog };
+
+[[nodiscard]] constexpr NativeFormKind NativeFormKindOf(const FormDescription& description) noexcept {
+  return description.Border == BorderStyle::None ? NativeFormKind::SaverWindow : NativeFormKind::Dialog;
+}
 
 // Reported by a native window from inside its own event handling. The forms
 // layer only queues them and runs them once the native event is done, so a

@@ -43,6 +43,11 @@ FakeRuntime::FakeRuntime(ProjectDescription project) : project_(std::move(projec
 
 std::unique_ptr<NativeForm> FakeRuntime::CreateNativeForm(const FormDescription& description,
                                                           NativeFormEvents events) {
+  if (refuseWindows) {
+    outcome_.NoteWindowRefused();
+    throw RuntimeError(kErrDeviceUnavailable, "no display");
+  }
+  outcome_.NoteWindowOpened();
   return std::make_unique<Window>(description, std::move(events), nextHandle_++);
 }
 
@@ -126,6 +131,7 @@ void FakeRuntime::SaveSetting(std::string_view application, std::string_view sec
 
 void FakeRuntime::DoEvents() {
   world_.log.Call("Runtime", "DoEvents");
+  outcome_.NoteEventPumpPass();
   ++eventPumpPasses;
   if (const auto action = onEventPumpPass.find(eventPumpPasses); action != onEventPumpPass.end()) {
     action->second();
@@ -148,6 +154,7 @@ std::shared_ptr<D3DX8> FakeRuntime::NewD3DX8() {
 
 void FakeRuntime::End() {
   world_.log.Note("Runtime.End");
+  outcome_.NoteEnd();
   ended = true;
   throw ProcessEnd{0};
 }

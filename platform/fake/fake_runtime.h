@@ -13,6 +13,7 @@
 #include "platform/fake/fake_directx.h"
 #include "platform/fake/fake_world.h"
 #include "platform/forms_runtime.h"
+#include "platform/run_outcome.h"
 
 namespace vintrel::fake {
 
@@ -46,6 +47,8 @@ class FakeRuntime final : public FormsRuntime {
   // Played one by one while a window is loaded after start-up (a user at the
   // dialog).
   std::vector<std::function<void()>> userActions;
+  // No window can be opened (no display): loading a form raises 68.
+  bool refuseWindows = false;
 
   // What a user does to a loaded form's window; the forms layer acts on it
   // at the next pass of the event pump, as it would on a real window.
@@ -57,6 +60,9 @@ class FakeRuntime final : public FormsRuntime {
   bool ended = false;
   int eventPumpPasses = 0;
   [[nodiscard]] bool IsShown(const Form& form) const;
+  // The process's exit status, as a real backend's entry point gives it for
+  // the program's result (platform/run_outcome.h).
+  [[nodiscard]] int ExitStatus(int programResult) const noexcept { return outcome_.ExitStatus(programResult); }
 
   // --- Runtime -------------------------------------------------------------------
   // The forms calls are logged, then done by the forms layer.
@@ -89,6 +95,7 @@ class FakeRuntime final : public FormsRuntime {
   FakeWorld world_;
   RandomSequence random_;
   WindowHandle nextHandle_ = 1001;
+  RunOutcome outcome_;
 };
 
 }  // namespace vintrel::fake

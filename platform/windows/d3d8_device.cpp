@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/windows/d3d8_texture.h"
+#include "platform/windows/frame_timing.h"
 #include "platform/windows/present_parameters.h"
 #include "platform/windows/status.h"
 
@@ -47,7 +48,11 @@ WindowsDevice::WindowsDevice(ComPtr<IDirect3DDevice8> device, const vintrel::D3D
     : device_(std::move(device)),
       parameters_(parameters),
       batch_(LargestMerge(device_.Get())),
-      pacer_(RefreshRate(device_.Get())) {
+      // Without vsync (Wine on a display with no GPU, for one) Present
+      // returns at once, and the snowfall, a fixed step a frame, would fall
+      // as many times too fast as frames come too often.
+      pacer_(FramePacer::Rule{static_cast<int>(RefreshRate(device_.Get())), 0, FramePacer::Schedule::AfterPresent},
+             WindowsFrameTiming()) {
   SetOwnStates();
 }
 
@@ -218,6 +223,7 @@ void WindowsDevice::Present(const RECT* sourceRect, const RECT* destRect, Window
   if (destRect != nullptr) {
     destination = NativeRect(*destRect);
   }
+  pacer_.BeforePresent();
   const HRESULT status = device_->Present(sourceRect != nullptr ? &source : nullptr,
                                           destRect != nullptr ? &destination : nullptr,
                                           reinterpret_cast<HWND>(destWindowOverride),
@@ -226,7 +232,7 @@ void WindowsDevice::Present(const RECT* sourceRect, const RECT* destRect, Window
     ResetIfLost();
   }
   // A failing Present (a lost device) is paced too: the frames go on.
-  pacer_.FramePresented();
+  pacer_.AfterPresent();
   ThrowFirstFailure(drawn, status);
 }
 

@@ -13,7 +13,7 @@
 
 #include "platform/directx.h"
 #include "platform/windows/com_ptr.h"
-#include "platform/windows/frame_pacer.h"
+#include "platform/frame_pacer.h"
 #include "platform/windows/triangle_batch.h"
 
 struct IDirect3DDevice8;

@@ -4,7 +4,7 @@ namespace vintrel::windows_backend {
 
 std::unique_ptr<FormWindow> CreateFormWindow(const FormDescription& description, void* instance,
                                              NativeFormEvents events) {
-  if (description.Border == BorderStyle::FixedDialog) {
+  if (NativeFormKindOf(description) == NativeFormKind::Dialog) {
     return CreateDialogWindow(description, instance, std::move(events));
   }
   return CreateSaverWindow(description, instance, std::move(events));

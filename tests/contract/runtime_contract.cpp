@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "platform/error.h"
+#include "tests/support/test_forms.h"
 
 namespace vintrel::contract {
 
@@ -83,14 +84,7 @@ class RecordingForm : public Form {
   FormDescription description_;
 };
 
-FormDescription SaverDescription() {
-  FormDescription d;
-  d.Name = "frmContractSaver";
-  d.Border = BorderStyle::None;
-  d.State = WindowState::Maximized;
-  d.ControlBox = false;
-  return d;
-}
+FormDescription SaverDescription() { return test_forms::FullScreenForm("frmContractSaver"); }
 
 FormDescription DialogDescription() {
   FormDescription d;

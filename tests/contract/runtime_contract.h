@@ -2,59 +2,19 @@
 // The contract every Runtime keeps, as cases that run against each backend
 // that can run here: the test backend, the Linux runtime on an X display and
 // the Windows runtime under Wine. A difference between backends is a failing
-// case. Plain C++ with no test framework, so that the Windows checks program
-// (mingw, no GoogleTest) runs the very same cases.
+// case. Plain C++ with no test framework (tests/support/findings.h), so that
+// the Windows checks program (mingw, no GoogleTest) runs the very same cases.
 
 #include <functional>
-#include <memory>
-#include <optional>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/forms.h"
 #include "platform/runtime.h"
+#include "tests/support/findings.h"
 
 namespace vintrel::contract {
-
-// What a case found wrong, in order.
-class Findings {
- public:
-  void Expect(bool condition, std::string_view what) {
-    if (!condition) {
-      failures_.emplace_back(what);
-    }
-  }
-  template <typename Actual, typename Expected>
-  void Equal(const Actual& actual, const Expected& expected, std::string_view what) {
-    if (!(actual == expected)) {
-      std::ostringstream text;
-      text << what << ": got " << Shown(actual) << ", expected " << Shown(expected);
-      failures_.push_back(text.str());
-    }
-  }
-  [[nodiscard]] const std::vector<std::string>& Failures() const { return failures_; }
-
- private:
-  template <typename Value>
-  static std::string Shown(const std::optional<Value>& value) {
-    return value ? Shown(*value) : std::string("nothing");
-  }
-  template <typename Value>
-  static std::string Shown(const Value& value) {
-    std::ostringstream text;
-    if constexpr (std::is_convertible_v<Value, std::string_view>) {
-      const std::string_view view(value);
-      text << '"' << (view.size() > 60 ? std::string(view.substr(0, 60)) + "..." : std::string(view)) << '"';
-    } else {
-      text << value;
-    }
-    return text.str();
-  }
-
-  std::vector<std::string> failures_;
-};
 
 // One backend's runtime, with what only the backend knows how to do: act on
 // a window as its user or the system would, and what the process's own facts

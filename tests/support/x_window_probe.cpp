@@ -124,9 +124,11 @@ int ChannelShift(unsigned long mask) {
 
 }  // namespace
 
-void XWindowProbe::DisplayCloser::operator()(_XDisplay* display) const noexcept { XCloseDisplay(display); }
+void TestDisplayCloser::operator()(_XDisplay* display) const noexcept { XCloseDisplay(display); }
 
-XWindowProbe::XWindowProbe() : display_(XOpenDisplay(nullptr)) {}
+TestDisplay OpenTestDisplay() { return TestDisplay(XOpenDisplay(nullptr)); }
+
+XWindowProbe::XWindowProbe() : display_(OpenTestDisplay()) {}
 
 std::optional<XWindowId> XWindowProbe::FindMapped(const std::string& name) const {
   const ServerErrorsNoted errors(display_.get());

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-struct _XDisplay;
+#include "tests/support/test_display.h"
 
 namespace vintrel::test_support {
 
@@ -71,10 +71,7 @@ class XWindowProbe {
   bool RequestClose(XWindowId window) const;
 
  private:
-  struct DisplayCloser {
-    void operator()(_XDisplay* display) const noexcept;
-  };
-  std::unique_ptr<_XDisplay, DisplayCloser> display_;
+  TestDisplay display_;
 };
 
 }  // namespace vintrel::test_support

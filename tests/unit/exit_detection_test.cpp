@@ -40,7 +40,7 @@ TEST(ExitDetection, AnyKeyOrAnyChangeFromTheFirstPointerReadingEndsTheRun) {
     // After 10 passes the run is stopped from outside.
     Module1 program(runtime);
     runtime.onEventPumpPass[10] = [&] { runtime.CloseWindow(program.MainForm()); };
-    EXPECT_EQ(RunVintrel(runtime, program), 0);
+    EXPECT_EQ(runtime.ExitStatus(RunVintrel(runtime, program)), kExitNormal) << c.what;
     EXPECT_EQ(runtime.World().framesPresented, c.frames == 0 ? 10 : c.frames) << c.what;
   }
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/fake/fake_runtime.h"
+#include "platform/run_outcome.h"
 #include "saver/frm_main.h"
 #include "startup/module1.h"
 #include "startup/program.h"
@@ -45,7 +46,7 @@ class SaverTest : public ::testing::Test {
   // The whole process: start-up with the given command line to its end.
   void RunProcess(const std::string& commandLine = "/s") {
     runtime.commandLine = commandLine;
-    exitCode = RunVintrel(runtime, program);
+    exitCode = runtime.ExitStatus(RunVintrel(runtime, program));
   }
   // The calls made to the given objects, in order.
   [[nodiscard]] std::vector<std::string> Calls(std::initializer_list<std::string_view> prefixes) const {

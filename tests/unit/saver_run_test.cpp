@@ -136,6 +136,7 @@ TEST_F(SaverRunTest, WholeRunWithScriptedInputEndsOnAKeyPress) {
   EXPECT_EQ(*(unacquire - 2), "Mouse.GetDeviceStateMouse");
   EXPECT_EQ(*(unacquire - 3), "Keyboard.GetDeviceStateKeyboard");
   EXPECT_TRUE(runtime.messageBoxes.empty());
+  EXPECT_EQ(exitCode, kExitNormal);
 }
 
 TEST_F(SaverRunTest, AKeyHeldAtTheStartGivesExactlyOneFrame) {
@@ -143,6 +144,7 @@ TEST_F(SaverRunTest, AKeyHeldAtTheStartGivesExactlyOneFrame) {
   RunProcess("/s");
   EXPECT_EQ(Frames(), 1);
   EXPECT_TRUE(runtime.ended);
+  EXPECT_EQ(exitCode, kExitNormal);
 }
 
 TEST_F(SaverRunTest, StoredCountsAreRoundedHalfToEvenAndUnusableOnesMadeSafe) {
@@ -154,7 +156,7 @@ TEST_F(SaverRunTest, StoredCountsAreRoundedHalfToEvenAndUnusableOnesMadeSafe) {
     process.settings[{"vintrel", "Settings", "Number of Snowflakes"}] = stored;
     process.World().keyboardReadings = {KeysDown({kEscape})};
     Module1 module(process);
-    EXPECT_EQ(RunVintrel(process, module), 0) << stored;
+    EXPECT_EQ(process.ExitStatus(RunVintrel(process, module)), kExitNormal) << stored;
     EXPECT_EQ(module.MainForm().lNumberOfFlakes, flakes) << stored;
     EXPECT_EQ(frmMainInspector::Flakes(module.MainForm()).UBound(), flakes) << stored;
     // One frame: the backdrop and one quad per flake.
@@ -174,6 +176,7 @@ TEST_F(SaverRunTest, WindowClosedFromTheEventPumpEndsTheRun) {
   RunProcess("/s");
   EXPECT_EQ(Frames(), 3);
   EXPECT_TRUE(runtime.ended);
+  EXPECT_EQ(exitCode, kExitNormal);
   const auto tail = From("Runtime.Unload(frmMain)");
   ASSERT_FALSE(tail.empty());
   EXPECT_EQ(std::vector<std::string>(tail.begin() + 1, tail.begin() + 1 + static_cast<std::ptrdiff_t>(kTearDownCalls.size())),
@@ -202,7 +205,7 @@ TEST_F(SaverRunTest, AFailedSetUpShowsOneBoxAndEndsWithoutAFrame) {
     const auto description = c.box.substr(c.box.find("Message: ") + 9);
     process.Log().Fail(c.call, c.status, description);
     Module1 module(process);
-    EXPECT_EQ(RunVintrel(process, module), 0) << c.call;
+    EXPECT_EQ(process.ExitStatus(RunVintrel(process, module)), kExitSetUpFailed) << c.call;
     ASSERT_EQ(process.messageBoxes.size(), 1U) << c.call;
     EXPECT_EQ(process.messageBoxes[0].prompt, c.box);
     EXPECT_EQ(process.messageBoxes[0].title, "SCRNSAVE:Vintrel");
@@ -233,6 +236,7 @@ TEST_F(SaverRunTest, AMissingFlakePictureKeepsTheBackdropAndScattersNothing) {
   // The first pointer reading is still taken, then the tear-down runs.
   EXPECT_EQ(runtime.Log().Count("Mouse.GetDeviceStateMouse"), 1);
   EXPECT_GE(From("Keyboard.Unacquire").size(), kTearDownCalls.size());
+  EXPECT_EQ(exitCode, kExitSetUpFailed);
 }
 
 TEST_F(SaverRunTest, AMissingBackdropLeavesTheFlakeTextureUnloaded) {
@@ -243,6 +247,7 @@ TEST_F(SaverRunTest, AMissingBackdropLeavesTheFlakeTextureUnloaded) {
   EXPECT_EQ(runtime.Log().Count("D3DX8.CreateTextureFromFileEx"), 0);
   EXPECT_FALSE(frmMainInspector::HasFlakeTexture(saver));
   EXPECT_EQ(Frames(), 0);
+  EXPECT_EQ(exitCode, kExitSetUpFailed);
 }
 
 TEST_F(SaverRunTest, SetUpFailingBeforeTheInputDevicesExistStillEnds) {
@@ -254,6 +259,7 @@ TEST_F(SaverRunTest, SetUpFailingBeforeTheInputDevicesExistStillEnds) {
   EXPECT_EQ(runtime.Log().Count("Keyboard.Unacquire"), 0);
   EXPECT_EQ(saver.lLastMouseX, 0);
   EXPECT_TRUE(runtime.ended);
+  EXPECT_EQ(exitCode, kExitSetUpFailed);
 }
 
 TEST_F(SaverRunTest, AnInputDeviceThatCanNoLongerBeReadEndsTheRunQuietly) {
@@ -266,8 +272,10 @@ TEST_F(SaverRunTest, AnInputDeviceThatCanNoLongerBeReadEndsTheRunQuietly) {
     fake::FakeRuntime process;
     process.Log().Fail(call, DIERR_INPUTLOST, "input lost", nth, 0);
     Module1 module(process);
-    EXPECT_EQ(RunVintrel(process, module), 0);
     const int expectedFrames = call.starts_with("Mouse") ? nth - 1 : nth;
+    // The first reading comes before the frame loop: the run never started.
+    EXPECT_EQ(process.ExitStatus(RunVintrel(process, module)), expectedFrames == 0 ? kExitSetUpFailed : kExitNormal)
+        << call << " " << nth;
     EXPECT_EQ(process.World().framesPresented, expectedFrames) << call << " " << nth;
     EXPECT_TRUE(process.messageBoxes.empty()) << call << " " << nth;
     EXPECT_EQ(process.Log().Count("Keyboard.Unacquire"), 1);
@@ -286,6 +294,7 @@ TEST_F(SaverRunTest, TearDownCompletesWhenUnacquireFails) {
             kTearDownCalls);
   EXPECT_TRUE(runtime.messageBoxes.empty());
   EXPECT_EQ(std::count(runtime.Log().Entries().begin(), runtime.Log().Entries().end(), "Runtime.End"), 1);
+  EXPECT_EQ(exitCode, kExitNormal);
 }
 
 TEST_F(SaverRunTest, AZeroCountShowsTheBackdropAloneAndInputStillEndsIt) {

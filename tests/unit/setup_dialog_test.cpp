@@ -43,7 +43,7 @@ TEST_F(SetupDialogTest, OkStoresTheTextExactlyAsTyped) {
     process.userActions = {[&] { process.SetControlText(form, "txtSnowFlakes", typed); },
                            [&] { form.Click("cmdOK"); }};
     process.commandLine = "/c";
-    EXPECT_EQ(RunVintrel(process, module), 0);
+    EXPECT_EQ(process.ExitStatus(RunVintrel(process, module)), kExitNormal);
     EXPECT_EQ(process.settings.at({"vintrel", "Settings", "Number of Snowflakes"}), typed);
     EXPECT_FALSE(process.IsLoaded(form));
     // Nothing of the saver runs in this mode.
@@ -63,7 +63,7 @@ TEST_F(SetupDialogTest, CancelAndTheCloseBoxStoreNothing) {
   closed.userActions = {[&] { closed.SetControlText(module.ConfigureForm(), "txtSnowFlakes", "999"); },
                         [&] { closed.CloseWindow(module.ConfigureForm()); }};
   closed.commandLine = "/c";
-  EXPECT_EQ(RunVintrel(closed, module), 0);
+  EXPECT_EQ(closed.ExitStatus(RunVintrel(closed, module)), kExitNormal);
   EXPECT_TRUE(closed.settings.empty());
   EXPECT_EQ(closed.Log().Count("Runtime.SaveSetting"), 0);
 }
@@ -84,7 +84,7 @@ TEST_F(SetupDialogTest, AStoreThatCannotSaveEndsWithTheLayersMessage) {
   runtime.userActions = {[&] { dialog.Click("cmdOK"); }};
   RunProcess("/c");
   EXPECT_EQ(Prompts(), std::vector<std::string>{"Run-time error '75': Path/File access error: /nowhere/settings.ini"});
-  EXPECT_EQ(exitCode, 1);
+  EXPECT_EQ(exitCode, kExitUnhandledError);
 }
 
 TEST_F(SetupDialogTest, DescribesItsWindowAndControls) {

@@ -24,7 +24,7 @@ TEST(Startup, TheFirstTwoCharactersChooseTheMode) {
     runtime.World().keyboardReadings = {fake::KeysDown({1})};
     Module1 program(runtime);
     runtime.userActions = {[&] { program.ConfigureForm().Click("cmdCancel"); }};
-    EXPECT_EQ(RunVintrel(runtime, program), 0) << command;
+    EXPECT_EQ(runtime.ExitStatus(RunVintrel(runtime, program)), kExitNormal) << command;
 
     EXPECT_EQ(runtime.Log().Count("Runtime.Load(frmMain)"), opens == Opens::Saver ? 1 : 0) << '"' << command << '"';
     EXPECT_EQ(runtime.ended, opens == Opens::Saver) << '"' << command << '"';
@@ -35,6 +35,20 @@ TEST(Startup, TheFirstTwoCharactersChooseTheMode) {
       EXPECT_EQ(runtime.Log().Count("Runtime.Unload(frmMain)"), command.starts_with("/p") ? 1 : 0) << command;
       EXPECT_FALSE(runtime.IsLoaded(program.MainForm()));
     }
+  }
+}
+
+// Without a display no window opens: start-up passes over the failure, and
+// the status says that nothing ran.
+TEST(Startup, WithoutAWindowNothingRunsAndTheStatusSaysSo) {
+  for (const char* command : {"/s", "/c"}) {
+    fake::FakeRuntime runtime;
+    runtime.commandLine = command;
+    runtime.refuseWindows = true;
+    Module1 program(runtime);
+    EXPECT_EQ(runtime.ExitStatus(RunVintrel(runtime, program)), kExitNoWindow) << command;
+    EXPECT_EQ(runtime.World().framesPresented, 0) << command;
+    EXPECT_TRUE(runtime.messageBoxes.empty()) << command;
   }
 }
 

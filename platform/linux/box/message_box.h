@@ -3,7 +3,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <string>
 #include <string_view>
 
 #include "platform/linux/box/x11_message_box.h"
@@ -11,14 +10,6 @@
 struct SDL_Window;
 
 namespace vintrel::linux_backend {
-
-// The prompt as one line: each line break becomes a blank.
-std::string OneLine(std::string_view prompt);
-
-// The prompt broken into lines of at most `width` characters at blanks (a
-// longer word keeps a line of its own), for a box that must fit a small
-// screen. Breaks already in the prompt stay.
-std::string WrapForBox(std::string_view prompt, std::size_t width);
 
 // Writes the prompt as one line to standard error, then shows the box over
 // `parent` (null: no parent) and returns once it is dismissed. Where no box

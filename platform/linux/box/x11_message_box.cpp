@@ -15,6 +15,8 @@
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 
+#include "platform/linux/x11/atoms.h"
+#include "platform/linux/x11/owned_display.h"
 #include "platform/linux/x11/x11_error_trap.h"
 
 namespace vintrel::linux_backend {
@@ -27,11 +29,6 @@ constexpr int kButtonHeight = 26;
 constexpr int kLeastWidth = 220;
 constexpr unsigned long kFace = 0xE4E4E4;  // the box and its button, as RGB
 constexpr unsigned long kInk = 0x000000;
-
-struct DisplayCloser {
-  void operator()(Display* display) const noexcept { XCloseDisplay(display); }
-};
-using OwnedDisplay = std::unique_ptr<Display, DisplayCloser>;
 
 // Text as the 16-bit characters of a core font; what the font can't show
 // (or that is no UTF-8) is a question mark.
@@ -82,11 +79,29 @@ unsigned long PixelOf(Display* display, int screen, unsigned long rgb, unsigned 
   return XAllocColor(display, DefaultColormap(display, screen), &colour) != 0 ? colour.pixel : fallback;
 }
 
-Atom AtomOf(Display* display, const char* name) { return XInternAtom(display, name, False); }
+// The atoms the box uses, interned once when it opens.
+struct BoxAtoms {
+  explicit BoxAtoms(Display* display) {
+    const auto atoms = InternAtoms<9>(display, {"WM_PROTOCOLS", "WM_DELETE_WINDOW", "_NET_WM_NAME", "UTF8_STRING",
+                                                "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_DIALOG", "_NET_WM_STATE",
+                                                "_NET_WM_STATE_MODAL", "_NET_WM_STATE_ABOVE"});
+    protocols = atoms[0];
+    deleteWindow = atoms[1];
+    name = atoms[2];
+    utf8 = atoms[3];
+    windowType = atoms[4];
+    dialogType = atoms[5];
+    state = atoms[6];
+    modal = atoms[7];
+    above = atoms[8];
+  }
+  Atom protocols, deleteWindow, name, utf8, windowType, dialogType, state, modal, above;
+};
 
 class Box {
  public:
-  Box(Display* display, const MessageBoxRequest& request) : display_(display), screen_(DefaultScreen(display)) {
+  Box(Display* display, const MessageBoxRequest& request)
+      : display_(display), screen_(DefaultScreen(display)), atoms_(display) {
     font_ = XLoadQueryFont(display_, "-misc-fixed-medium-r-normal--13-*-*-*-*-*-iso10646-1");
     if (font_ == nullptr) {
       font_ = XLoadQueryFont(display_, "fixed");
@@ -163,8 +178,8 @@ class Box {
         return clicked;
       }
       case ClientMessage:
-        return event.xclient.message_type == AtomOf(display_, "WM_PROTOCOLS") &&
-               static_cast<Atom>(event.xclient.data.l[0]) == AtomOf(display_, "WM_DELETE_WINDOW");
+        return event.xclient.message_type == atoms_.protocols &&
+               static_cast<Atom>(event.xclient.data.l[0]) == atoms_.deleteWindow;
       default:
         return false;
     }
@@ -198,7 +213,7 @@ class Box {
     const std::string title(request.Title);
     XChangeProperty(display_, window_, XA_WM_NAME, XA_STRING, 8, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(title.data()), static_cast<int>(title.size()));
-    XChangeProperty(display_, window_, AtomOf(display_, "_NET_WM_NAME"), AtomOf(display_, "UTF8_STRING"), 8,
+    XChangeProperty(display_, window_, atoms_.name, atoms_.utf8, 8,
                     PropModeReplace, reinterpret_cast<const unsigned char*>(title.data()),
                     static_cast<int>(title.size()));
     std::array<char, 16> classNames{"vintrel\0Vintrel"};
@@ -221,13 +236,13 @@ class Box {
     if (request.Parent != 0) {
       XSetTransientForHint(display_, window_, static_cast<Window>(request.Parent));
     }
-    Atom dialog = AtomOf(display_, "_NET_WM_WINDOW_TYPE_DIALOG");
-    XChangeProperty(display_, window_, AtomOf(display_, "_NET_WM_WINDOW_TYPE"), XA_ATOM, 32, PropModeReplace,
+    Atom dialog = atoms_.dialogType;
+    XChangeProperty(display_, window_, atoms_.windowType, XA_ATOM, 32, PropModeReplace,
                     reinterpret_cast<unsigned char*>(&dialog), 1);
-    std::array<Atom, 2> states{AtomOf(display_, "_NET_WM_STATE_MODAL"), AtomOf(display_, "_NET_WM_STATE_ABOVE")};
-    XChangeProperty(display_, window_, AtomOf(display_, "_NET_WM_STATE"), XA_ATOM, 32, PropModeReplace,
+    std::array<Atom, 2> states{atoms_.modal, atoms_.above};
+    XChangeProperty(display_, window_, atoms_.state, XA_ATOM, 32, PropModeReplace,
                     reinterpret_cast<unsigned char*>(states.data()), static_cast<int>(states.size()));
-    Atom closeBox = AtomOf(display_, "WM_DELETE_WINDOW");
+    Atom closeBox = atoms_.deleteWindow;
     XSetWMProtocols(display_, window_, &closeBox, 1);
   }
 
@@ -264,6 +279,7 @@ class Box {
 
   Display* display_;
   int screen_;
+  BoxAtoms atoms_;
   XFontStruct* font_ = nullptr;
   std::vector<std::vector<XChar2b>> lines_;
   int width_ = 0;
@@ -279,7 +295,7 @@ class Box {
 }  // namespace
 
 MessageBoxAnswer ShowX11MessageBox(const MessageBoxRequest& request) {
-  const OwnedDisplay display(XOpenDisplay(nullptr));
+  const OwnedDisplay display = OpenOwnDisplay();
   if (!display) {
     return MessageBoxAnswer::NoDisplay;
   }

@@ -1,6 +1,5 @@
 #include "platform/linux/hosting/host_window.h"
 
-#include <atomic>
 #include <string>
 
 #include "platform/error.h"
@@ -10,32 +9,12 @@
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
 
+#include "platform/linux/x11/owned_display.h"
+#include "platform/linux/x11/sdl_x11_window.h"
 #include "platform/linux/x11/x11_error_trap.h"
 
 namespace vintrel::linux_backend {
 namespace {
-
-// Xlib's error handler takes no context: what it needs is here. Only one
-// guard exists at a time.
-std::atomic<unsigned long> watchedWindow{0};
-std::atomic<bool> watchedWindowGone{false};
-XErrorHandler earlierHandler = nullptr;
-
-int OnXError(Display* display, XErrorEvent* error) {
-  const unsigned long watched = watchedWindow.load();
-  if (watched != 0 && error->resourceid == watched) {
-    watchedWindowGone.store(true);
-    return 0;
-  }
-  if (watched != 0 && watchedWindowGone.load()) {
-    return 0;  // what drew into the window fails after it; the run is ending
-  }
-  return earlierHandler != nullptr ? earlierHandler(display, error) : 0;
-}
-
-struct DisplayCloser {
-  void operator()(Display* display) const { XCloseDisplay(display); }
-};
 
 [[noreturn]] void NoWindow(const std::string& why) {
   throw RuntimeError(kErrDeviceUnavailable, "no window of the host to draw into: " + why);
@@ -46,7 +25,7 @@ unsigned long Resolve(const HostWindow& window) {
   if (window.kind == HostWindow::Kind::Unusable) {
     NoWindow(window.given + " names no window");
   }
-  const std::unique_ptr<Display, DisplayCloser> display(XOpenDisplay(nullptr));
+  const OwnedDisplay display = OpenOwnDisplay();
   if (!display) {
     NoWindow("cannot open the display");
   }
@@ -67,22 +46,10 @@ unsigned long Resolve(const HostWindow& window) {
 
 HostWindowGuard::HostWindowGuard(HostWindow window) : window_(std::move(window)) {}
 
-HostWindowGuard::~HostWindowGuard() {
-  if (handlerInstalled_) {
-    // SDL puts back its own earlier handler when it stops; a handler set
-    // since ours stays.
-    const XErrorHandler current = XSetErrorHandler(earlierHandler);
-    if (current != OnXError) {
-      XSetErrorHandler(current);
-    }
-    earlierHandler = nullptr;
-  }
-  watchedWindow.store(0);
-}
+HostWindowGuard::~HostWindowGuard() = default;
 
 void HostWindowGuard::Find() {
   found_ = static_cast<std::uint32_t>(Resolve(window_));
-  watchedWindow.store(found_);
 }
 
 std::shared_ptr<SdlWindow> HostWindowGuard::Adopt(std::shared_ptr<SdlVideo> video) {
@@ -97,19 +64,15 @@ std::shared_ptr<SdlWindow> HostWindowGuard::Adopt(std::shared_ptr<SdlVideo> vide
   std::shared_ptr<SdlWindow> adopted = SdlWindow::Adopt(std::move(video), window);
   // In front of the handler SDL set when it started, which would try to
   // restore display modes from inside Xlib and hang.
-  watchedWindowGone.store(false);
-  earlierHandler = XSetErrorHandler(OnXError);
-  handlerInstalled_ = true;
+  watch_ = std::make_unique<XWindowWatch>(id);
   // SDL follows the window's size, and we its end, from its structure events
   // on SDL's own connection. Adding to what SDL selects there takes nothing
   // from the host: those events go to every client that asks.
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (SDL_GetWindowWMInfo(window, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11) {
-    sdlDisplay_ = info.info.x11.display;
+  if (const X11WindowOfSdl x = X11WindowOf(window)) {
+    sdlDisplay_ = x.display;
     XWindowAttributes attributes{};
-    if (XGetWindowAttributes(info.info.x11.display, id, &attributes) != 0) {
-      XSelectInput(info.info.x11.display, id, attributes.your_event_mask | StructureNotifyMask);
+    if (XGetWindowAttributes(x.display, id, &attributes) != 0) {
+      XSelectInput(x.display, id, attributes.your_event_mask | StructureNotifyMask);
     }
   }
   SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
@@ -123,16 +86,16 @@ void HostWindowGuard::Notice(const SDL_Event& event) {
     return;
   }
   const XEvent& x = event.syswm.msg->msg.x11.event;
-  if (x.type == DestroyNotify && x.xdestroywindow.window == adopted_) {
-    watchedWindowGone.store(true);
+  if (x.type == DestroyNotify && x.xdestroywindow.window == adopted_ && watch_) {
+    watch_->NoteGone();
   }
 }
 
-bool HostWindowGuard::WindowGone() const noexcept { return watchedWindowGone.load(); }
+bool HostWindowGuard::WindowGone() const noexcept { return watch_ && watch_->Gone(); }
 
 void HostWindowGuard::Settle() {
   if (sdlDisplay_ != nullptr) {
-    XSync(static_cast<Display*>(sdlDisplay_), 0);
+    XSync(static_cast<Display*>(sdlDisplay_), False);
     sdlDisplay_ = nullptr;
   }
 }

@@ -12,6 +12,8 @@
 
 namespace vintrel::linux_backend {
 
+class XWindowWatch;
+
 // One for the process. From the moment the window is adopted until the
 // guard goes, X errors about the host's window (it went away while a frame
 // was on its way) say that the window is gone, where Xlib or SDL would end
@@ -41,8 +43,8 @@ class HostWindowGuard {
   HostWindow window_;
   std::uint32_t found_ = 0;    // the X window to draw into, once found
   std::uint32_t adopted_ = 0;  // ... once adopted
-  void* sdlDisplay_ = nullptr;   // SDL's connection, once adopted
-  bool handlerInstalled_ = false;
+  void* sdlDisplay_ = nullptr;          // SDL's connection, once adopted
+  std::unique_ptr<XWindowWatch> watch_;  // ... and what errors say of it
 };
 
 }  // namespace vintrel::linux_backend

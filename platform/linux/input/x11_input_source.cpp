@@ -14,6 +14,8 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XInput2.h>
 
+#include "platform/linux/x11/owned_display.h"
+
 namespace vintrel::linux_backend {
 namespace {
 
@@ -24,10 +26,6 @@ constexpr int kWheelToward = 5;
 // position is asked for every so many readings all the same, a few times a
 // second at 60 readings a second.
 constexpr int kReadingsBetweenPositionChecks = 8;
-
-struct DisplayCloser {
-  void operator()(Display* display) const { XCloseDisplay(display); }
-};
 
 // DIMOUSESTATE button index of an X button: left, right, middle, then the
 // first side button.
@@ -47,7 +45,7 @@ enum class Forget { Nothing, Keys, Pointer };
 }  // namespace
 
 struct X11InputSource::Connection {
-  std::unique_ptr<Display, DisplayCloser> display;
+  OwnedDisplay display;
   Window root = 0;
   int xinputOpcode = -1;  // -1: no XInput2, every reading asks the server
   long roundTrips = 0;
@@ -184,7 +182,7 @@ struct X11InputSource::Connection {
 };
 
 X11InputSource::X11InputSource() : connection_(std::make_unique<Connection>()) {
-  connection_->display.reset(XOpenDisplay(nullptr));
+  connection_->display = OpenOwnDisplay();
   if (!connection_->display) {
     const char* name = XDisplayName(nullptr);
     throw Error(E_FAIL_STATUS, std::string("Cannot reach the keyboard and mouse: no X display \"") +

@@ -13,6 +13,8 @@
 // names above: it comes last.
 #include <SDL_syswm.h>
 
+#include "platform/linux/x11/sdl_x11_window.h"
+
 namespace vintrel::linux_backend {
 namespace {
 
@@ -30,13 +32,12 @@ int RefreshRateOf(SDL_Window* window) {
   return mode.refresh_rate;
 }
 
-SDL_SysWMinfo WindowSystemInfoOf(SDL_Window* window) {
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) {
+X11WindowOfSdl XWindowOfTheSaver(SDL_Window* window) {
+  const X11WindowOfSdl x = X11WindowOf(window);
+  if (!x) {
     throw Error(D3DERR_NOTAVAILABLE, std::string("The saver window is no X window: ") + SDL_GetError());
   }
-  return info;
+  return x;
 }
 
 // A cheap question, one round trip and nothing loaded: an X server without
@@ -85,12 +86,12 @@ bool DrawsOnTheProcessor(SDL_Renderer* renderer) {
 
 SdlFramePresenter::SdlFramePresenter(std::shared_ptr<SdlWindow> window, std::vector<ScreenRect> outputs)
     : window_(std::move(window)), outputs_(std::move(outputs)) {
-  const SDL_SysWMinfo info = WindowSystemInfoOf(window_->Get());
+  const X11WindowOfSdl x = XWindowOfTheSaver(window_->Get());
   // A host's window is only drawn into: no OpenGL context is made on it.
-  if (!window_->IsForeign() && ServerRendersDirectly(info.info.x11.display) && StartRenderer()) {
+  if (!window_->IsForeign() && ServerRendersDirectly(x.display) && StartRenderer()) {
     return;
   }
-  windowPixels_ = std::make_unique<X11WindowPresenter>(info.info.x11.window, outputs_);
+  windowPixels_ = std::make_unique<X11WindowPresenter>(x.window, outputs_);
 }
 
 bool SdlFramePresenter::StartRenderer() {
@@ -106,7 +107,9 @@ bool SdlFramePresenter::StartRenderer() {
     renderer_ = nullptr;
     return false;
   }
-  rendererPacer_ = std::make_unique<FramePacer>(RefreshRateOf(window_->Get()), kFramesPerSecond);
+  rendererPacer_ = std::make_unique<FramePacer>(
+      FramePacer::Rule{RefreshRateOf(window_->Get()), kFramesPerSecond, FramePacer::Schedule::Ahead},
+      FramePacer::StandardTiming());
   return true;
 }
 

@@ -17,7 +17,8 @@ constexpr int kFramesPerSecond = 60;
 // Wayland tells no refresh rate a client could pace by before it shows
 // frames: the pacer's own 60 a second, frame callbacks on top.
 WaylandPresenter::WaylandPresenter(std::shared_ptr<wayland::WaylandSurfaces> surfaces)
-    : surfaces_(std::move(surfaces)), pacer_(0, kFramesPerSecond) {}
+    : surfaces_(std::move(surfaces)),
+      pacer_(FramePacer::Rule{0, kFramesPerSecond, FramePacer::Schedule::Ahead}, FramePacer::StandardTiming()) {}
 
 void WaylandPresenter::PresentFrame(const software_device::Frame& frame) { Present(frame, nullptr); }
 

@@ -9,7 +9,7 @@
 #include <memory>
 #include <span>
 
-#include "platform/linux/present/frame_pacer.h"
+#include "platform/frame_pacer.h"
 #include "platform/software_device/frame_presenter.h"
 
 namespace vintrel::linux_backend {

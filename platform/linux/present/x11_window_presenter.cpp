@@ -16,6 +16,7 @@
 #include "platform/error.h"
 #include "platform/linux/present/surface_scaler.h"
 #include "platform/linux/x11/x11_error_trap.h"
+#include "platform/linux/x11/owned_display.h"
 
 // Xlib's macros (None, True, ...) would clash with the names above: its
 // headers come last.
@@ -37,10 +38,6 @@ constexpr int kMostPutWaitMilliseconds = 500;
 
 [[noreturn]] void NotAvailable(const std::string& what) { throw Error(D3DERR_NOTAVAILABLE, what); }
 [[noreturn]] void FrameLost(const std::string& what) { throw Error(D3DERR_DEVICELOST, what); }
-
-struct DisplayCloser {
-  void operator()(Display* display) const { XCloseDisplay(display); }
-};
 
 // 8-bit red, green, blue as a pixel of a true-colour visual; bits of no
 // channel (alpha, in a 32-bit visual) are set, so the pixel is opaque.
@@ -64,7 +61,7 @@ SurfaceScaler::MapRgb PixelMapOf(const Visual* visual, int depth) {
 }  // namespace
 
 struct X11WindowPresenter::Connection {
-  std::unique_ptr<Display, DisplayCloser> display;
+  OwnedDisplay display;
   std::optional<XErrorTrap> errors;
   Window window = 0;
   Visual* visual = nullptr;
@@ -247,9 +244,9 @@ struct X11WindowPresenter::Connection {
 };
 
 X11WindowPresenter::X11WindowPresenter(XWindowId window, std::vector<ScreenRect> outputs)
-    : x_(std::make_unique<Connection>()), pacer_(kFramesPerSecond) {
+    : x_(std::make_unique<Connection>()), pacer_(FramePacer::Rule{kFramesPerSecond, 0, FramePacer::Schedule::Ahead}, FramePacer::StandardTiming()) {
   Connection& x = *x_;
-  x.display.reset(XOpenDisplay(nullptr));
+  x.display = OpenOwnDisplay();
   if (!x.display) NotAvailable("Cannot reach the X display to draw the saver window");
   Display* const display = x.display.get();
   x.errors.emplace(display);

@@ -15,7 +15,7 @@
 #include <span>
 #include <vector>
 
-#include "platform/linux/present/frame_pacer.h"
+#include "platform/frame_pacer.h"
 #include "platform/linux/present/letterbox.h"
 #include "platform/software_device/frame_presenter.h"
 

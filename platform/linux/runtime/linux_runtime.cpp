@@ -60,7 +60,7 @@ std::unique_ptr<NativeForm> LinuxRuntime::CreateNativeForm(const FormDescription
                                                            NativeFormEvents events) {
   try {
     std::unique_ptr<NativeForm> form;
-    if (description.Border == BorderStyle::None) {
+    if (NativeFormKindOf(description) == NativeFormKind::SaverWindow) {
       form = Display().OpenSaverWindow(std::move(events));
     } else {
       form = Dialogs().CreateDialog(description, std::move(events), location_.Folder + "/vintrel-32.png");

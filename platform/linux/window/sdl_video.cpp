@@ -10,6 +10,10 @@
 #include <SDL_syswm.h>
 #include <X11/Xatom.h>
 
+#include "platform/linux/x11/atoms.h"
+#include "platform/linux/x11/sdl_x11_window.h"
+#include "platform/linux/x11/window_property.h"
+
 namespace vintrel::linux_backend {
 
 std::shared_ptr<SdlVideo> SdlVideo::Start() {
@@ -57,73 +61,51 @@ SdlWindow::~SdlWindow() { SDL_DestroyWindow(window_); }
 
 namespace {
 
-struct XWindowOf {
-  Display* display = nullptr;
-  Window window = 0;
+// The atoms of the window manager's hints (EWMH) this window uses.
+struct HintAtoms {
+  Atom supportingCheck, supported, state, fullScreen, bypassCompositor, fullScreenMonitors;
 };
 
-XWindowOf XWindowBehind(SDL_Window* window) {
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return {};
-  return {info.info.x11.display, info.info.x11.window};
+HintAtoms InternHintAtoms(Display* display) {
+  const auto atoms = InternAtoms<6>(display, {"_NET_SUPPORTING_WM_CHECK", "_NET_SUPPORTED", "_NET_WM_STATE",
+                                              "_NET_WM_STATE_FULLSCREEN", "_NET_WM_BYPASS_COMPOSITOR",
+                                              "_NET_WM_FULLSCREEN_MONITORS"});
+  return {atoms[0], atoms[1], atoms[2], atoms[3], atoms[4], atoms[5]};
 }
 
-bool WindowManagerRuns(Display* display) {
-  const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
-  Atom type = 0;
-  int format = 0;
-  unsigned long count = 0, after = 0;
-  unsigned char* value = nullptr;
-  const bool found = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW, &type,
-                                        &format, &count, &after, &value) == Success &&
-                     count == 1;
-  if (value != nullptr) XFree(value);
-  return found;
+bool WindowManagerRuns(Display* display, const HintAtoms& atoms) {
+  const auto check = ReadProperty32(display, DefaultRootWindow(display), atoms.supportingCheck, XA_WINDOW, 1);
+  return check && check->size() == 1;
 }
 
 // Whether the running window manager says it understands `hint`.
-bool WindowManagerSupports(Display* display, const char* hint) {
-  const Atom supported = XInternAtom(display, "_NET_SUPPORTED", False);
-  const Atom wanted = XInternAtom(display, hint, False);
-  Atom type = 0;
-  int format = 0;
-  unsigned long count = 0, after = 0;
-  unsigned char* value = nullptr;
-  bool found = false;
-  if (WindowManagerRuns(display) &&
-      XGetWindowProperty(display, DefaultRootWindow(display), supported, 0, 1024, False, XA_ATOM, &type, &format,
-                         &count, &after, &value) == Success &&
-      value != nullptr) {
-    const auto* atoms = reinterpret_cast<const Atom*>(value);
-    for (unsigned long k = 0; k < count; ++k) found = found || atoms[k] == wanted;
-  }
-  if (value != nullptr) XFree(value);
-  return found;
+bool WindowManagerSupports(Display* display, const HintAtoms& atoms, Atom hint) {
+  return WindowManagerRuns(display, atoms) &&
+         PropertyHoldsAtom(display, DefaultRootWindow(display), atoms.supported, hint, 1024);
 }
 
 }  // namespace
 
 void SdlWindow::GoFullScreen() const {
-  const XWindowOf x = XWindowBehind(window_);
-  if (x.display == nullptr) return;
+  const X11WindowOfSdl x = X11WindowOf(window_);
+  if (!x) return;
   Display* const display = x.display;
-  const Atom state = XInternAtom(display, "_NET_WM_STATE", False);
-  const Atom fullScreen = XInternAtom(display, "_NET_WM_STATE_FULLSCREEN", False);
+  const HintAtoms atoms = InternHintAtoms(display);
+  const Atom state = atoms.state;
+  const Atom fullScreen = atoms.fullScreen;
   // A compositor may then leave the window's pixels alone.
-  const Atom bypass = XInternAtom(display, "_NET_WM_BYPASS_COMPOSITOR", False);
   const long bypassOn = 1;
-  XChangeProperty(display, x.window, bypass, XA_CARDINAL, 32, PropModeReplace,
+  XChangeProperty(display, x.window, atoms.bypassCompositor, XA_CARDINAL, 32, PropModeReplace,
                   reinterpret_cast<const unsigned char*>(&bypassOn), 1);
   XWindowAttributes attributes{};
   const bool mapped = XGetWindowAttributes(display, x.window, &attributes) != 0 && attributes.map_state != IsUnmapped;
   const bool overSeveralMonitors = !layout_.outputs.empty();
-  if (overSeveralMonitors && !(mapped && WindowManagerSupports(display, "_NET_WM_FULLSCREEN_MONITORS"))) {
+  if (overSeveralMonitors && !(mapped && WindowManagerSupports(display, atoms, atoms.fullScreenMonitors))) {
     // A window manager puts a full-screen window on one monitor unless told
     // which monitors to span, which not every one understands: the window
     // stays as it is, already over them all.
     XRaiseWindow(display, x.window);
-  } else if (mapped && WindowManagerRuns(display)) {
+  } else if (mapped && WindowManagerRuns(display, atoms)) {
     XEvent request{};
     request.xclient.type = ClientMessage;
     request.xclient.window = x.window;
@@ -138,7 +120,7 @@ void SdlWindow::GoFullScreen() const {
       XEvent monitors{};
       monitors.xclient.type = ClientMessage;
       monitors.xclient.window = x.window;
-      monitors.xclient.message_type = XInternAtom(display, "_NET_WM_FULLSCREEN_MONITORS", False);
+      monitors.xclient.message_type = atoms.fullScreenMonitors;
       monitors.xclient.format = 32;
       for (std::size_t edge = 0; edge < layout_.edgeMonitors.size(); ++edge) {
         monitors.xclient.data.l[edge] = layout_.edgeMonitors[edge];
@@ -158,23 +140,10 @@ void SdlWindow::GoFullScreen() const {
 }
 
 bool SdlWindow::IsFullScreen() const {
-  const XWindowOf x = XWindowBehind(window_);
-  if (x.display == nullptr) return false;
-  const Atom state = XInternAtom(x.display, "_NET_WM_STATE", False);
-  const Atom fullScreen = XInternAtom(x.display, "_NET_WM_STATE_FULLSCREEN", False);
-  Atom type = 0;
-  int format = 0;
-  unsigned long count = 0, after = 0;
-  unsigned char* value = nullptr;
-  bool found = false;
-  if (XGetWindowProperty(x.display, x.window, state, 0, 64, False, XA_ATOM, &type, &format, &count, &after, &value) ==
-          Success &&
-      value != nullptr) {
-    const auto* atoms = reinterpret_cast<const Atom*>(value);
-    for (unsigned long k = 0; k < count; ++k) found = found || atoms[k] == fullScreen;
-  }
-  if (value != nullptr) XFree(value);
-  return found;
+  const X11WindowOfSdl x = X11WindowOf(window_);
+  if (!x) return false;
+  const HintAtoms atoms = InternHintAtoms(x.display);
+  return PropertyHoldsAtom(x.display, x.window, atoms.state, atoms.fullScreen, 64);
 }
 
 }  // namespace vintrel::linux_backend

@@ -9,12 +9,10 @@
 #include <X11/extensions/Xinerama.h>
 #include <X11/extensions/Xrandr.h>
 
+#include "platform/linux/x11/owned_display.h"
+
 namespace vintrel::linux_backend {
 namespace {
-
-struct DisplayCloser {
-  void operator()(Display* display) const { XCloseDisplay(display); }
-};
 
 void AddOnce(std::vector<ScreenRect>& monitors, const ScreenRect& monitor) {
   if (monitor.Width > 0 && monitor.Height > 0 &&
@@ -65,7 +63,7 @@ std::vector<ScreenRect> XineramaHeads(Display* display) {
 }  // namespace
 
 std::vector<ScreenRect> MonitorsOfTheScreen() {
-  const std::unique_ptr<Display, DisplayCloser> display(XOpenDisplay(nullptr));
+  const OwnedDisplay display = OpenOwnDisplay();
   if (!display) {
     return {};
   }

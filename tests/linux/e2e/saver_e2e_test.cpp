@@ -29,7 +29,7 @@ using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
 const fs::path kExecutable = VINTREL_EXECUTABLE;
-const fs::path kOutputDir = VINTREL_E2E_OUTPUT_DIR;
+const fs::path kOutputDir = VINTREL_TEST_OUTPUT_DIR;
 
 int Count(const std::string& text, const std::string& part) {
   int count = 0;
@@ -389,6 +389,8 @@ struct ScreenshotCase {
   int minimumWhite;
   int maximumWhite;
 };
+// Named in test listings by its name.
+inline void PrintTo(const ScreenshotCase& c, std::ostream* out) { *out << c.name; }
 
 class SaverScreenshotTest : public SaverTest, public testing::WithParamInterface<ScreenshotCase> {};
 

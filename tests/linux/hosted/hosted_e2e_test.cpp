@@ -35,7 +35,7 @@ using e2e::SaverProcess;
 using e2e::Screenshot;
 
 const fs::path kExecutable = VINTREL_EXECUTABLE;
-const fs::path kOutputDir = VINTREL_HOSTED_OUTPUT_DIR;
+const fs::path kOutputDir = VINTREL_TEST_OUTPUT_DIR;
 
 std::string Hex(std::uint32_t id) {
   std::ostringstream text;
@@ -223,6 +223,8 @@ struct FlakesCase {
   int minimumWhite;
   int maximumWhite;
 };
+// Named in test listings by its name.
+inline void PrintTo(const FlakesCase& c, std::ostream* out) { *out << c.name; }
 
 class FlakesOptionTest : public HostedTest, public testing::WithParamInterface<FlakesCase> {};
 

@@ -27,10 +27,6 @@ namespace fs = std::filesystem;
 const fs::path kExecutable = VINTREL_EXECUTABLE;
 constexpr int kTimerSeconds = 3;
 
-struct DisplayCloser {
-  void operator()(Display* display) const { XCloseDisplay(display); }
-};
-
 // What the server's screen saver did while watched.
 struct Observed {
   int cameOn = 0;
@@ -41,7 +37,7 @@ class ScreenSaverTimerTest : public testing::TestWithParam<bool> {};
 
 TEST_P(ScreenSaverTimerTest, StillComesOnUnderTheSaver) {
   const bool hosted = GetParam();
-  const std::unique_ptr<Display, DisplayCloser> display(XOpenDisplay(nullptr));
+  const test_support::TestDisplay display = test_support::OpenTestDisplay();
   ASSERT_TRUE(display);
   int event = 0;
   int error = 0;

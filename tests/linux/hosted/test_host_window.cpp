@@ -6,9 +6,7 @@
 
 namespace vintrel::hosted_test {
 
-void TestHostWindow::DisplayCloser::operator()(_XDisplay* display) const noexcept { XCloseDisplay(display); }
-
-TestHostWindow::TestHostWindow(int width, int height) : display_(XOpenDisplay(nullptr)) {
+TestHostWindow::TestHostWindow(int width, int height) : display_(test_support::OpenTestDisplay()) {
   if (!display_) {
     throw std::runtime_error("no X display");
   }

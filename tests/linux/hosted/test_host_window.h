@@ -4,9 +4,8 @@
 // manager involved.
 
 #include <cstdint>
-#include <memory>
 
-struct _XDisplay;
+#include "tests/support/test_display.h"
 
 namespace vintrel::hosted_test {
 
@@ -26,10 +25,7 @@ class TestHostWindow {
   [[nodiscard]] bool IsMappedStill() const;
 
  private:
-  struct DisplayCloser {
-    void operator()(_XDisplay* display) const noexcept;
-  };
-  std::unique_ptr<_XDisplay, DisplayCloser> display_;
+  test_support::TestDisplay display_;
   std::uint32_t id_ = 0;
 };
 

@@ -28,7 +28,7 @@ using e2e::RunCommand;
 using e2e::Screenshot;
 
 const fs::path kExecutable = VINTREL_EXECUTABLE;
-const fs::path kOutputDir = VINTREL_MONITORS_OUTPUT_DIR;
+const fs::path kOutputDir = VINTREL_TEST_OUTPUT_DIR;
 
 struct Layout {
   const char* name;
@@ -37,6 +37,8 @@ struct Layout {
   int secondY;
   bool windowManager;  // openbox, which puts a full-screen window on one monitor
 };
+// Named in test listings by its name.
+inline void PrintTo(const Layout& c, std::ostream* out) { *out << c.name; }
 
 class EveryMonitorTest : public testing::TestWithParam<Layout> {};
 

@@ -20,6 +20,7 @@
 #include "platform/linux/present/sdl_frame_presenter.h"
 #include "platform/linux/window/sdl_saver_window.h"
 #include "platform/linux/present/surface_scaler.h"
+#include "tests/support/test_forms.h"
 #include "tests/support/x_window_probe.h"
 
 // SDL's window-system header last: it brings Xlib, whose macros (None, True,
@@ -42,14 +43,7 @@ class RecordingForm final : public Form {
   explicit RecordingForm(Runtime& runtime) : runtime_(runtime) {}
 
   [[nodiscard]] const FormDescription& Description() const override {
-    static const FormDescription description = [] {
-      FormDescription d;
-      d.Name = "frmRecording";
-      d.Border = BorderStyle::None;
-      d.State = WindowState::Maximized;
-      d.ControlBox = false;
-      return d;
-    }();
+    static const FormDescription description = test_forms::FullScreenForm("frmRecording");
     return description;
   }
   void Form_Load() override {

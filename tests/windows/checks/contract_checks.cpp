@@ -76,14 +76,14 @@ class WindowsHost final : public contract::Host {
 
 }  // namespace
 
-void CheckContract(Checker& check, const Arguments& arguments) {
+void CheckContract(Findings& check, const Arguments& arguments) {
   // The program is started as "checks.exe contract <arguments>".
   std::string expectedCommand = "contract";
   for (const std::string& argument : arguments) {
     expectedCommand += " " + argument;
   }
   for (const contract::Case& contractCase : contract::Cases()) {
-    contract::Findings findings;
+    Findings findings;
     check.NoThrow(
         [&] {
           WindowsHost host(expectedCommand);

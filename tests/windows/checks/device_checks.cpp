@@ -146,7 +146,7 @@ class BoxAnswerer {
 
 }  // namespace
 
-void CheckDevice(Checker& check, const Arguments&) {
+void CheckDevice(Findings& check, const Arguments&) {
   using windows_backend::WindowsDevice;
   windows_backend::WindowsRuntime runtime(ProjectDescription{"checks"}, GetModuleHandleW(nullptr));
   FullScreenForm form;

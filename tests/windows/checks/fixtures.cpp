@@ -5,18 +5,14 @@
 #include "platform/error.h"
 #include "platform/windows/d3d8_device.h"
 #include "platform/windows/wide_text.h"
+#include "tests/support/test_forms.h"
 
 #include <windows.h>
 #include <d3d8.h>
 
 namespace vintrel::windows_checks {
 
-FullScreenForm::FullScreenForm() {
-  description_.Name = "frmFullScreen";
-  description_.Border = BorderStyle::None;
-  description_.State = WindowState::Maximized;
-  description_.ControlBox = false;
-}
+FullScreenForm::FullScreenForm() : description_(test_forms::FullScreenForm("frmFullScreen")) {}
 
 TemporaryFolder::TemporaryFolder(const std::wstring& leafName) {
   wchar_t temporary[MAX_PATH + 1] = {};

@@ -4,6 +4,7 @@
 #include "groups.h"
 #include "platform/error.h"
 #include "platform/windows/wide_text.h"
+#include "tests/support/test_forms.h"
 
 #include <windows.h>
 
@@ -50,12 +51,7 @@ class TestDialog final : public Form {
 
 class EndingForm final : public Form {
  public:
-  EndingForm() {
-    description_.Name = "frmEnding";
-    description_.Border = BorderStyle::None;
-    description_.State = WindowState::Maximized;
-    description_.ControlBox = false;
-  }
+  EndingForm() : description_(test_forms::FullScreenForm("frmEnding")) {}
   [[nodiscard]] const FormDescription& Description() const override { return description_; }
   // As the saver's: unloading ends the process.
   void Form_Unload(std::int16_t&) override { throw ProcessEnd{3}; }
@@ -93,8 +89,12 @@ void PostKey(HWND window, WPARAM key) {
 
 }  // namespace
 
-void CheckForms(Checker& check, const Arguments&) {
+void CheckForms(Findings& check, const Arguments&) {
   using windows_backend::WindowsRuntime;
+  // Its Unload event ends the process, so it stays loaded to the end: it
+  // must outlive the runtime, or a later form at its address would count as
+  // loaded already.
+  EndingForm saver;
   WindowsRuntime runtime(ProjectDescription{"checks"}, GetModuleHandleW(nullptr));
   HDC screen = GetDC(nullptr);
   const int dpi = GetDeviceCaps(screen, LOGPIXELSX);
@@ -211,7 +211,6 @@ void CheckForms(Checker& check, const Arguments&) {
   // The saver's window: hidden until shown, then covering the screen; a
   // close from outside unloads it, and its Unload event's end reaches the pump's caller.
   {
-    EndingForm saver;
     runtime.Load(saver);
     HWND window = Native(runtime.hWnd(saver));
     check.Expect(IsWindowVisible(window) == FALSE, "the saver window is hidden until shown");

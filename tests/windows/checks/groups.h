@@ -10,13 +10,14 @@ namespace vintrel::windows_checks {
 
 using Arguments = std::vector<std::string>;
 
-void CheckProcessFacts(Checker& check, const Arguments& arguments);
-void CheckSettings(Checker& check, const Arguments& arguments);
-void CheckTriangleBatch(Checker& check, const Arguments& arguments);
-void CheckPointerStillness(Checker& check, const Arguments& arguments);
-void CheckDevice(Checker& check, const Arguments& arguments);
-void CheckTextures(Checker& check, const Arguments& arguments);
-void CheckForms(Checker& check, const Arguments& arguments);
-void CheckContract(Checker& check, const Arguments& arguments);
+void CheckProcessFacts(Findings& check, const Arguments& arguments);
+void CheckSettings(Findings& check, const Arguments& arguments);
+void CheckTriangleBatch(Findings& check, const Arguments& arguments);
+void CheckPointerStillness(Findings& check, const Arguments& arguments);
+void CheckDevice(Findings& check, const Arguments& arguments);
+void CheckTextures(Findings& check, const Arguments& arguments);
+void CheckForms(Findings& check, const Arguments& arguments);
+void CheckContract(Findings& check, const Arguments& arguments);
+void CheckFramePacer(Findings& check, const Arguments& arguments);
 
 }  // namespace vintrel::windows_checks

@@ -9,13 +9,13 @@ int main(int argc, char** argv) {
   using namespace vintrel::windows_checks;
   struct Group {
     const char* Name;
-    void (*Run)(Checker&, const Arguments&);
+    void (*Run)(vintrel::Findings&, const Arguments&);
   };
   constexpr Group kGroups[] = {
       {"process_facts", CheckProcessFacts}, {"settings", CheckSettings}, {"triangle_batch", CheckTriangleBatch},
       {"pointer_stillness", CheckPointerStillness},
       {"device", CheckDevice},              {"textures", CheckTextures}, {"forms", CheckForms},
-      {"contract", CheckContract},
+      {"contract", CheckContract},          {"frame_pacer", CheckFramePacer},
   };
   if (argc < 2) {
     std::cerr << "usage: vintrel_windows_checks <group> [arguments...]\n";
@@ -24,10 +24,10 @@ int main(int argc, char** argv) {
   const Arguments arguments(argv + 2, argv + argc);
   for (const Group& group : kGroups) {
     if (std::strcmp(group.Name, argv[1]) == 0) {
-      Checker check;
+      vintrel::Findings check(&std::cout);
       check.NoThrow([&] { group.Run(check, arguments); }, group.Name);
-      std::cout << group.Name << ": " << (check.Failures() == 0 ? "passed" : "FAILED") << "\n";
-      return check.Failures() == 0 ? 0 : 1;
+      std::cout << group.Name << ": " << (check.Failures().empty() ? "passed" : "FAILED") << "\n";
+      return check.Failures().empty() ? 0 : 1;
     }
   }
   std::cerr << "no check group named " << argv[1] << "\n";

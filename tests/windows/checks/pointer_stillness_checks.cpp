@@ -30,7 +30,7 @@ std::string Text(const PointerMovement& movement) {
 
 }  // namespace
 
-void CheckPointerStillness(Checker& check, const Arguments&) {
+void CheckPointerStillness(Findings& check, const Arguments&) {
   constexpr CursorPoint kCentre{320, 240};
   constexpr CursorPoint kCorner{639, 479};
   const Case kCases[] = {

@@ -9,7 +9,7 @@
 
 namespace vintrel::windows_checks {
 
-void CheckProcessFacts(Checker& check, const Arguments& arguments) {
+void CheckProcessFacts(Findings& check, const Arguments& arguments) {
   using namespace windows_backend;
 
   struct TailCase {

@@ -16,7 +16,7 @@ void RemoveApplication(const std::string& application) {
 
 }  // namespace
 
-void CheckSettings(Checker& check, const Arguments&) {
+void CheckSettings(Findings& check, const Arguments&) {
   using namespace windows_backend;
   const std::string application = "vintrel-checks-" + std::to_string(GetCurrentProcessId());
   const std::string section = "Settings";

@@ -53,7 +53,7 @@ std::string Hex(std::uint32_t value) {
 
 }  // namespace
 
-void CheckTextures(Checker& check, const Arguments&) {
+void CheckTextures(Findings& check, const Arguments&) {
   windows_backend::WindowsRuntime runtime(ProjectDescription{"checks"}, GetModuleHandleW(nullptr));
   FullScreenForm form;
   // Non-ASCII in the folder: paths pass as UTF-8 and are opened as UTF-16.

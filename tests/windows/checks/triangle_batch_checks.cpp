@@ -35,7 +35,7 @@ std::string Text(const std::vector<float>& ids) {
 
 }  // namespace
 
-void CheckTriangleBatch(Checker& check, const Arguments&) {
+void CheckTriangleBatch(Findings& check, const Arguments&) {
   using windows_backend::TriangleBatch;
   constexpr std::int32_t kList = 4;
   constexpr std::int32_t kStrip = 5;

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "platform/linux/box/message_box.h"
+#include <string>
+#include <vector>
+
+#include "platform/linux/box/box_text.h"
 
 namespace vintrel::linux_backend {
 namespace {
@@ -47,6 +50,25 @@ TEST(WrapForBoxTest, KeepsEveryCharacterButTheBlanksItBreaksAt) {
     EXPECT_LE(end - start, 30U) << wrapped.substr(start, end - start);
   }
   EXPECT_EQ(OneLine(wrapped), prompt);
+}
+
+TEST(BoxLinesTest, EachBreakStartsALineAndACrLfPairIsOneBreak) {
+  struct LinesCase {
+    const char* prompt;
+    std::size_t width;
+    std::vector<std::string> lines;
+  };
+  const LinesCase cases[] = {
+      {"", 60, {""}},
+      {"one line", 60, {"one line"}},
+      {"first\nsecond", 60, {"first", "second"}},
+      {"first\r\nsecond", 60, {"first", "second"}},
+      {"ends with a break\n", 60, {"ends with a break", ""}},
+      {"a b c d", 3, {"a b", "c d"}},
+  };
+  for (const LinesCase& c : cases) {
+    EXPECT_EQ(BoxLines(c.prompt, c.width), c.lines) << c.prompt;
+  }
 }
 
 }  // namespace

@@ -1,0 +1,21 @@
+#pragma once
+// A connection to the X server of the process's own, closed when its owner
+// goes. The presenter, the input source, the message box, the monitor list
+// and the look for a host's window each open one, so that nothing they do
+// waits on or disturbs SDL's connection.
+
+#include <memory>
+
+#include <X11/Xlib.h>
+
+namespace vintrel::linux_backend {
+
+struct DisplayCloser {
+  void operator()(Display* display) const noexcept { XCloseDisplay(display); }
+};
+using OwnedDisplay = std::unique_ptr<Display, DisplayCloser>;
+
+// The display $DISPLAY names; empty when there is none to reach.
+OwnedDisplay OpenOwnDisplay();
+
+}  // namespace vintrel::linux_backend
