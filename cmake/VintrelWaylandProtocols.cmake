@@ -19,8 +19,13 @@
 include_guard(GLOBAL)
 
 find_package(PkgConfig REQUIRED)
-# GLOBAL: the function is called from other folders than the first includer.
-pkg_check_modules(VINTREL_WAYLAND_CLIENT REQUIRED IMPORTED_TARGET GLOBAL wayland-client)
+# The client library, as VintrelLinuxLibraries looks it up; on its own where
+# that was not included. GLOBAL: the function is called from other folders
+# than the first includer.
+if(NOT TARGET Vintrel::WaylandClient)
+  pkg_check_modules(VINTREL_WAYLAND_CLIENT REQUIRED IMPORTED_TARGET GLOBAL wayland-client)
+  add_library(Vintrel::WaylandClient ALIAS PkgConfig::VINTREL_WAYLAND_CLIENT)
+endif()
 pkg_get_variable(vintrel_wayland_scanner_hint wayland-scanner wayland_scanner)
 find_program(VINTREL_WAYLAND_SCANNER NAMES wayland-scanner HINTS ${vintrel_wayland_scanner_hint} REQUIRED)
 
@@ -104,5 +109,5 @@ function(vintrel_wayland_protocols target)
   add_library(${target} STATIC ${sources})
   set_target_properties(${target} PROPERTIES LINKER_LANGUAGE C POSITION_INDEPENDENT_CODE ON)
   target_include_directories(${target} PUBLIC "${out_dir}")
-  target_link_libraries(${target} PUBLIC PkgConfig::VINTREL_WAYLAND_CLIENT)
+  target_link_libraries(${target} PUBLIC Vintrel::WaylandClient)
 endfunction()
