@@ -49,9 +49,9 @@ void WmBasePing(void*, xdg_wm_base* base, std::uint32_t serial) { xdg_wm_base_po
 
 }  // namespace
 
-// An output's "done" ends a description; `display` learns it changed.
+// An output's "done" ends a description: its display learns the outputs
+// changed (a friend, for the count it keeps).
 struct OutputDone {
-  Display* display;
   static void Done(void* data, wl_output*);
 };
 
