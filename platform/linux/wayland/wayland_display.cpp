@@ -92,7 +92,14 @@ Display::~Display() {
   }
   outputs_.clear();
   seat_.reset();
-  if (layerShell_ != nullptr) zwlr_layer_shell_v1_destroy(layerShell_);
+  if (layerShell_ != nullptr) {
+    // Its destroy request came with version 3: before, the proxy just goes.
+    if (wl_proxy_get_version(reinterpret_cast<wl_proxy*>(layerShell_)) >= ZWLR_LAYER_SHELL_V1_DESTROY_SINCE_VERSION) {
+      zwlr_layer_shell_v1_destroy(layerShell_);
+    } else {
+      wl_proxy_destroy(reinterpret_cast<wl_proxy*>(layerShell_));
+    }
+  }
   if (wmBase_ != nullptr) xdg_wm_base_destroy(wmBase_);
   if (shm_ != nullptr) wl_shm_destroy(shm_);
   if (compositor_ != nullptr) wl_compositor_destroy(compositor_);
