@@ -12,6 +12,7 @@ function(vintrel_import_library name)
 endfunction()
 
 vintrel_import_library(X11 x11)                       # libx11-dev
+vintrel_import_library(Xau xau)                       # libxau-dev: the authority file, for the probe of a display
 vintrel_import_library(XInput2 xi)                    # libxi-dev: the whole keyboard and pointer
 vintrel_import_library(XShm xext)                     # libxext-dev: MIT-SHM
 vintrel_import_library(XMonitors xrandr xinerama)     # libxrandr-dev, libxinerama-dev

@@ -22,6 +22,8 @@ namespace vintrel {
 
 // --- Status codes --------------------------------------------------------
 inline constexpr std::int32_t D3DERR_DEVICELOST = static_cast<std::int32_t>(0x88760868U);
+// Memory for what presenting needs can't be had.
+inline constexpr std::int32_t D3DERR_OUTOFVIDEOMEMORY = static_cast<std::int32_t>(0x8876017CU);
 inline constexpr std::int32_t D3DERR_NOTAVAILABLE = static_cast<std::int32_t>(0x8876086AU);
 inline constexpr std::int32_t D3DERR_INVALIDCALL = static_cast<std::int32_t>(0x8876086CU);
 inline constexpr std::int32_t D3DXERR_INVALIDDATA = static_cast<std::int32_t>(0x88760B59U);

@@ -51,6 +51,16 @@ class RunOutcome {
     return kExitNormal;
   }
 
+  // The status should the process be ended now, before its tear-down could
+  // run: what the tear-down would have given. A saver window open and no
+  // pass of the event pump yet is a set-up that did not finish.
+  [[nodiscard]] int StatusIfCutShort(bool saverWindowOpen) const noexcept {
+    if (saverWindowOpen && !pumped_) {
+      return kExitSetUpFailed;
+    }
+    return ExitStatus(kExitNormal);
+  }
+
  private:
   bool windowOpened_ = false;
   bool windowRefused_ = false;

@@ -7,15 +7,18 @@
 #define SDL_MAIN_HANDLED
 #include <SDL.h>
 
-#include "platform/linux/runtime/executable_location.h"
-#include "platform/linux/signals/hangup_signal.h"
-#include "platform/linux/runtime/linux_runtime.h"
 #include "platform/linux/hosting/saver_host.h"
+#include "platform/linux/runtime/executable_location.h"
+#include "platform/linux/runtime/linux_runtime.h"
+#include "platform/linux/runtime/standard_streams.h"
+#include "platform/linux/signals/termination_signals.h"
 #include "startup/program.h"
 
 int main(int argc, char** argv) {
+  // Before any file or connection is opened, and before anything can block.
+  vintrel::linux_backend::OpenClosedStandardStreams();
+  const vintrel::linux_backend::TerminationSignals signalsEndTheRun;
   SDL_SetMainReady();
-  const vintrel::linux_backend::HangupAsTermination hangupEndsTheRun;
   try {
     vintrel::linux_backend::LinuxRuntime runtime(vintrel::VintrelProject(),
                                                  vintrel::linux_backend::LocationOfThisProgram(argv[0]),

@@ -19,6 +19,21 @@ std::optional<CursorPoint> CursorPosition() {
   return CursorPoint{point.x, point.y};
 }
 
+// The keys the system has down now, by DirectInput key code (the scan code,
+// 0x80 added for the extended ones), as DirectInput may not know of keys
+// pressed before it was acquired.
+KeyStates KeysDownNow() {
+  KeyStates down{};
+  for (UINT key = 1; key < 255; ++key) {
+    if ((GetAsyncKeyState(static_cast<int>(key)) & 0x8000) == 0) continue;
+    const UINT scan = MapVirtualKeyW(key, MAPVK_VK_TO_VSC_EX);
+    if ((scan & 0xFFU) == 0) continue;
+    const bool extended = (scan >> 8U) == 0xE0U || (scan >> 8U) == 0xE1U;
+    down[(scan & 0x7FU) | (extended ? 0x80U : 0U)] = 1;
+  }
+  return down;
+}
+
 }  // namespace
 
 WindowsInputDevice::WindowsInputDevice(ComPtr<IDirectInputDevice8W> device) : device_(std::move(device)) {}
@@ -30,6 +45,7 @@ void WindowsInputDevice::SetCommonDataFormat(std::int32_t format) {
   switch (format) {
     case 1:
       ThrowIfFailed(device_->SetDataFormat(&c_dfDIKeyboard));
+      keyboard_ = true;
       return;
     case 2:
       ThrowIfFailed(device_->SetDataFormat(&c_dfDIMouse));
@@ -46,12 +62,23 @@ void WindowsInputDevice::SetCooperativeLevel(WindowHandle window, std::int32_t f
 void WindowsInputDevice::Acquire() {
   ThrowIfFailed(device_->Acquire());
   stillness_.Rest(CursorPosition());
+  if (!keyboard_) return;
+  // What this device reads as down now, and what the system has down.
+  KeyStates down = KeysDownNow();
+  KeyStates read{};
+  if (SUCCEEDED(device_->GetDeviceState(static_cast<DWORD>(read.size()), read.data()))) {
+    for (std::size_t key = 0; key < read.size(); ++key) down[key] = down[key] | read[key];
+  }
+  keysHeld_.Start(down);
 }
 
 void WindowsInputDevice::Unacquire() { ThrowIfFailed(device_->Unacquire()); }
 
 void WindowsInputDevice::GetDeviceStateKeyboard(vintrel::DIKEYBOARDSTATE& state) {
-  ThrowIfFailed(device_->GetDeviceState(static_cast<DWORD>(state.key.size()), state.key.data()));
+  KeyStates reading{};
+  ThrowIfFailed(device_->GetDeviceState(static_cast<DWORD>(reading.size()), reading.data()));
+  keysHeld_.Filter(reading);
+  for (std::size_t key = 0; key < reading.size(); ++key) state.key[key] = reading[key];
 }
 
 void WindowsInputDevice::GetDeviceStateMouse(vintrel::DIMOUSESTATE& state) {

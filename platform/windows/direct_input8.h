@@ -1,12 +1,14 @@
 #pragma once
 // DirectInput 8 and its keyboard and mouse devices behind the program's
 // interfaces. The mouse's readings leave out what the system reports for a
-// resting pointer (pointer_stillness.h).
+// resting pointer (pointer_stillness.h), the keyboard's the keys already
+// held as it was acquired (keys_held_at_start.h).
 
 #include <memory>
 
 #include "platform/directx.h"
 #include "platform/windows/com_ptr.h"
+#include "platform/windows/keys_held_at_start.h"
 #include "platform/windows/pointer_stillness.h"
 
 struct IDirectInput8W;
@@ -29,6 +31,8 @@ class WindowsInputDevice final : public DirectInputDevice8 {
  private:
   ComPtr<IDirectInputDevice8W> device_;
   PointerStillness stillness_;
+  KeysHeldAtStart keysHeld_;
+  bool keyboard_ = false;  // its data format is the keyboard's
 };
 
 class WindowsDirectInput8 final : public DirectInput8 {

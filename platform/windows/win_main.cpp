@@ -15,7 +15,9 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     return runtime.ExitStatus(vintrel::RunVintrel(runtime));
   } catch (const std::exception& failure) {
     // Not a terminate: a failure the program could not report still ends
-    // with a status that says so.
+    // with a status that says so. (A closed standard error can't be taken
+    // over here: files, windows and devices are Win32 handles, never the
+    // C runtime's descriptors, so the write goes nowhere at worst.)
     std::fprintf(stderr, "vintrel: %s\n", failure.what());
     return vintrel::kExitUnhandledError;
   }

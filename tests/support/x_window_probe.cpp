@@ -115,12 +115,19 @@ std::optional<Window> FindIn(Display* display, Window window, const std::string&
   return std::nullopt;
 }
 
-// Where a colour channel of 8 bits sits in a pixel; -1 for any other width.
-int ChannelShift(unsigned long mask) {
-  if (mask == 0) return -1;
-  const int shift = std::countr_zero(mask);
-  return mask >> shift == 0xFFU ? shift : -1;
-}
+// A colour channel of a true-colour pixel (5, 6, 8 or 10 bits, say), as 8 bits.
+struct Channel {
+  unsigned long mask = 0;
+  int shift = 0;
+  unsigned long largest = 0;
+
+  explicit Channel(unsigned long m)
+      : mask(m), shift(m == 0 ? 0 : std::countr_zero(m)), largest(m == 0 ? 0 : m >> std::countr_zero(m)) {}
+  [[nodiscard]] bool Usable() const { return largest != 0 && (largest & (largest + 1)) == 0; }
+  [[nodiscard]] std::uint32_t Of(unsigned long pixel) const {
+    return static_cast<std::uint32_t>((((pixel & mask) >> shift) * 255 + largest / 2) / largest);
+  }
+};
 
 }  // namespace
 
@@ -163,8 +170,16 @@ WindowBox XWindowProbe::Box(XWindowId window) const {
 }
 
 WindowBox XWindowProbe::Screen() const {
-  const int screen = DefaultScreen(display_.get());
-  return {0, 0, DisplayWidth(display_.get(), screen), DisplayHeight(display_.get(), screen)};
+  // Asked each time: the screen's size may change (RandR).
+  Window root = 0;
+  int x = 0, y = 0;
+  unsigned width = 0, height = 0, border = 0, depth = 0;
+  if (XGetGeometry(display_.get(), DefaultRootWindow(display_.get()), &root, &x, &y, &width, &height, &border,
+                   &depth) == 0) {
+    const int screen = DefaultScreen(display_.get());
+    return {0, 0, DisplayWidth(display_.get(), screen), DisplayHeight(display_.get(), screen)};
+  }
+  return {0, 0, static_cast<int>(width), static_cast<int>(height)};
 }
 
 ScreenImage XWindowProbe::Capture() const {
@@ -176,20 +191,16 @@ ScreenImage XWindowProbe::Capture() const {
     throw std::runtime_error("cannot read the screen");
   }
   const std::unique_ptr<XImage, int (*)(XImage*)> owned(image, [](XImage* i) { return XDestroyImage(i); });
-  const int redShift = ChannelShift(image->red_mask);
-  const int greenShift = ChannelShift(image->green_mask);
-  const int blueShift = ChannelShift(image->blue_mask);
-  if (redShift < 0 || greenShift < 0 || blueShift < 0) {
-    throw std::runtime_error("the screen has no 8 bits a colour channel");
+  const Channel red(image->red_mask), green(image->green_mask), blue(image->blue_mask);
+  if (!red.Usable() || !green.Usable() || !blue.Usable()) {
+    throw std::runtime_error("the screen's pixels hold no red, green and blue");
   }
   ScreenImage shot{screen.width, screen.height, {}};
   shot.Pixels.reserve(static_cast<std::size_t>(shot.Width) * static_cast<std::size_t>(shot.Height));
   for (int y = 0; y < shot.Height; ++y) {
     for (int x = 0; x < shot.Width; ++x) {
       const unsigned long pixel = XGetPixel(image, x, y);
-      shot.Pixels.push_back(static_cast<std::uint32_t>(((pixel >> redShift) & 0xFFU) << 16U |
-                                                       ((pixel >> greenShift) & 0xFFU) << 8U |
-                                                       ((pixel >> blueShift) & 0xFFU)));
+      shot.Pixels.push_back(red.Of(pixel) << 16U | green.Of(pixel) << 8U | blue.Of(pixel));
     }
   }
   return shot;

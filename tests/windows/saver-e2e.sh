@@ -183,6 +183,23 @@ case $case in
     press_a_key
     expect_exit_within_a_second_of "$since"
     ;;
+  saver_ends_only_on_a_new_press_of_keys_held_at_start)
+    # Started from a key combination, let go once the saver draws: the keys
+    # held at the start don't end it, a new press of one of them does.
+    xdotool keydown ctrl+alt+s
+    start /s
+    expect_frames
+    sleep 1
+    kill -0 "$pid" 2>/dev/null || fail "the keys held as it started ended the saver"
+    xdotool keyup s keyup alt keyup ctrl
+    sleep 1
+    kill -0 "$pid" 2>/dev/null || fail "letting go of the keys held as it started ended the saver"
+    since=$(now_ms)
+    xdotool keydown s
+    sleep 0.1
+    xdotool keyup s
+    expect_exit_within_a_second_of "$since"
+    ;;
   saver_ends_on_pointer_movement_of)
     # From rest at the centre, once the saver draws: a movement of the given
     # size, straight to the right.

@@ -34,8 +34,7 @@ void ShowMessageBoxThrough(std::string_view title, std::string_view prompt, std:
   constexpr std::size_t kBoxLineWidth = 60;
   request.Lines = BoxLines(prompt, kBoxLineWidth);
   request.Parent = parent;
-  const TerminationWatch watch;
-  request.Wake = watch.WakeDescriptor();
+  request.Wake = TerminationWakeDescriptor();
   // Where there is no display, the line above is all there is.
   static_cast<void>(show(request));
 }

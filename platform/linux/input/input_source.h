@@ -26,9 +26,10 @@ class InputSource {
   virtual ~InputSource() = default;
 
   // Keys down now, plus keys that went down since the previous reading or
-  // the last StartKeyboard.
+  // the last StartKeyboard. A key already down at StartKeyboard is not
+  // counted until it is released and pressed again.
   virtual KeyBytes ReadKeyboard() = 0;
-  // Forgets key presses that came before.
+  // Forgets key presses that came before, and keys held now.
   virtual void StartKeyboard() = 0;
 
   virtual PointerReading ReadPointer() = 0;

@@ -13,6 +13,7 @@
 // its headers come last.
 #include <X11/Xlib.h>
 #include <X11/extensions/XInput2.h>
+#include <X11/extensions/Xrandr.h>
 
 #include "platform/linux/x11/owned_display.h"
 
@@ -51,6 +52,9 @@ struct X11InputSource::Connection {
   long roundTrips = 0;
 
   std::bitset<256> keysHeld;  // by X key code
+  // Keys already down when the keyboard started (the key combination that
+  // started the saver, say): they count once released and pressed anew.
+  std::bitset<256> heldSinceStart;
   KeyBytes keysPressed{};     // by DirectInput code, since the last reading
   std::array<bool, 4> buttonsHeld{};
   std::array<bool, 4> buttonsPressed{};
@@ -60,6 +64,18 @@ struct X11InputSource::Connection {
   int lastX = 0;
   int lastY = 0;
   bool hasPosition = false;
+  // A screen that changed size (RandR) moves a pointer that was off the new
+  // one: the server did that, not the user.
+  int screenChangeEvent = -1;
+  bool screenChanged = false;
+
+  void WatchTheScreen() {
+    int event = 0;
+    int error = 0;
+    if (XRRQueryExtension(display.get(), &event, &error) == 0) return;
+    XRRSelectInput(display.get(), root, RRScreenChangeNotifyMask);
+    screenChangeEvent = event + RRScreenChangeNotify;
+  }
 
   void SelectRawEvents() {
     int event = 0;
@@ -91,6 +107,10 @@ struct X11InputSource::Connection {
     while (XPending(display.get()) > 0) {
       XEvent event;
       XNextEvent(display.get(), &event);
+      if (screenChangeEvent >= 0 && event.type == screenChangeEvent) {
+        screenChanged = true;
+        continue;
+      }
       XGenericEventCookie* cookie = &event.xcookie;
       if (cookie->type != GenericEvent || cookie->extension != xinputOpcode ||
           XGetEventData(display.get(), cookie) == 0) {
@@ -105,11 +125,17 @@ struct X11InputSource::Connection {
       const auto code = static_cast<unsigned>(raw->detail);
       switch (cookie->evtype) {
         case XI_RawKeyPress:
-          if (code < keysHeld.size()) keysHeld.set(code);
+          if (code < keysHeld.size()) {
+            keysHeld.set(code);
+            heldSinceStart.reset(code);
+          }
           keysPressed[DirectInputKeyOf(code)] = 1;
           break;
         case XI_RawKeyRelease:
-          if (code < keysHeld.size()) keysHeld.reset(code);
+          if (code < keysHeld.size()) {
+            keysHeld.reset(code);
+            heldSinceStart.reset(code);
+          }
           break;
         case XI_RawButtonPress:
         case XI_RawButtonRelease: {
@@ -170,7 +196,10 @@ struct X11InputSource::Connection {
     int y = 0;
     unsigned mask = 0;
     if (!QueryPointer(x, y, mask)) return;
-    if (hasPosition) {
+    // A change of the screen comes before the answer that saw its effect.
+    ReadEvents();
+    const bool movedByTheScreen = std::exchange(screenChanged, false);
+    if (hasPosition && !movedByTheScreen) {
       reading.MoveX = x - lastX;
       reading.MoveY = y - lastY;
     }
@@ -190,6 +219,7 @@ X11InputSource::X11InputSource() : connection_(std::make_unique<Connection>()) {
   }
   connection_->root = DefaultRootWindow(connection_->display.get());
   connection_->SelectRawEvents();
+  connection_->WatchTheScreen();
 }
 
 X11InputSource::~X11InputSource() = default;
@@ -202,13 +232,15 @@ KeyBytes X11InputSource::ReadKeyboard() {
   Connection& c = *connection_;
   if (c.xinputOpcode < 0) {
     c.QueryKeys();
+    c.heldSinceStart &= c.keysHeld;  // released since: counts when pressed again
   } else {
     c.ReadEvents();
   }
   KeyBytes keys = c.keysPressed;
   c.keysPressed.fill(0);
-  for (unsigned code = 0; code < c.keysHeld.size(); ++code) {
-    if (c.keysHeld.test(code)) keys[DirectInputKeyOf(code)] = 1;
+  const std::bitset<256> counted = c.keysHeld & ~c.heldSinceStart;
+  for (unsigned code = 0; code < counted.size(); ++code) {
+    if (counted.test(code)) keys[DirectInputKeyOf(code)] = 1;
   }
   return keys;
 }
@@ -218,6 +250,7 @@ void X11InputSource::StartKeyboard() {
   c.QueryKeys();
   c.ReadEvents(Forget::Keys);
   c.keysPressed.fill(0);
+  c.heldSinceStart = c.keysHeld;
 }
 
 PointerReading X11InputSource::ReadPointer() {

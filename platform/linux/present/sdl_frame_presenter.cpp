@@ -122,19 +122,38 @@ SdlFramePresenter::~SdlFramePresenter() {
   }
 }
 
+void SdlFramePresenter::FollowOutputs() {
+  if (window_->Outputs() == outputs_) return;
+  outputs_ = window_->Outputs();
+  if (windowPixels_) windowPixels_->SetOutputs(outputs_);
+}
+
 void SdlFramePresenter::PresentFrame(const Frame& frame) {
+  FollowOutputs();
   if (renderer_ != nullptr) {
     PresentWithRenderer(frame);
   } else {
-    windowPixels_->PresentFrame(frame);
+    EndingTheRunWithoutMemory([&] { windowPixels_->PresentFrame(frame); });
   }
 }
 
 void SdlFramePresenter::PresentChanges(const Frame& frame, std::span<const software_device::FrameRect> changed) {
+  FollowOutputs();
   if (renderer_ != nullptr) {
     PresentWithRenderer(frame);  // the hardware scales the whole frame anyway
   } else {
-    windowPixels_->PresentChanges(frame, changed);
+    EndingTheRunWithoutMemory([&] { windowPixels_->PresentChanges(frame, changed); });
+  }
+}
+
+template <typename Present>
+void SdlFramePresenter::EndingTheRunWithoutMemory(Present&& present) {
+  try {
+    present();
+  } catch (const Error& error) {
+    // Reported once, as any failed Present is; the run then ends.
+    if (error.Number() == D3DERR_OUTOFVIDEOMEMORY) window_->NoteCannotPresent();
+    throw;
   }
 }
 

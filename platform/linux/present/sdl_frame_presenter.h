@@ -50,6 +50,12 @@ class SdlFramePresenter final : public software_device::FramePresenter {
   // Whether the hardware path is up; false leaves nothing of it behind but
   // what OpenGL loaded.
   bool StartRenderer();
+  // The window's monitors changed: from this frame on, the frame goes to the new ones.
+  void FollowOutputs();
+  // Runs a present into the window's pixels; when memory for them can't be
+  // had, the window is told the run can't go on.
+  template <typename Present>
+  void EndingTheRunWithoutMemory(Present&& present);
   void PresentWithRenderer(const software_device::Frame& frame);
 
   std::shared_ptr<SdlWindow> window_;

@@ -7,7 +7,8 @@ namespace vintrel::linux_backend {
 
 using software_device::Frame;
 
-SurfaceScaler::SurfaceScaler(const MapRgb& mapRgb) : colours_(65536), black_(mapRgb(0, 0, 0)) {
+SurfaceScaler::SurfaceScaler(const MapRgb& mapRgb, int bytesPerPixel)
+    : bytesPerPixel_(bytesPerPixel == 1 || bytesPerPixel == 2 ? bytesPerPixel : 4), colours_(65536), black_(mapRgb(0, 0, 0)) {
   for (unsigned pixel = 0; pixel < colours_.size(); ++pixel) {
     colours_[pixel] = mapRgb(Widen5(pixel >> 11U), Widen6((pixel >> 5U) & 0x3FU), Widen5(pixel & 0x1FU));
   }
@@ -19,7 +20,11 @@ void SurfaceScaler::ConvertRow(const std::uint16_t* source, int first, int last)
   }
 }
 
-void SurfaceScaler::Prepare(int width, int height) {
+void SurfaceScaler::Prepare(int width, int height, ScreenRect view) {
+  // Only what lies on the target.
+  const int x0 = std::clamp(view.X, 0, width), y0 = std::clamp(view.Y, 0, height);
+  const int x1 = std::clamp(view.X + view.Width, x0, width), y1 = std::clamp(view.Y + view.Height, y0, height);
+  view_ = {x0, y0, x1 - x0, y1 - y0};
   if (width == width_ && height == height_) {
     return;
   }
@@ -29,11 +34,13 @@ void SurfaceScaler::Prepare(int width, int height) {
   // Each target pixel takes the frame pixel under its centre.
   sourceColumn_.resize(static_cast<std::size_t>(fit_.Width));
   for (int x = 0; x < fit_.Width; ++x) {
-    sourceColumn_[static_cast<std::size_t>(x)] = static_cast<std::uint16_t>((2 * x + 1) * Frame::kWidth / (2 * fit_.Width));
+    sourceColumn_[static_cast<std::size_t>(x)] =
+        static_cast<std::uint16_t>((2 * static_cast<long long>(x) + 1) * Frame::kWidth / (2 * fit_.Width));
   }
   sourceRow_.resize(static_cast<std::size_t>(fit_.Height));
   for (int y = 0; y < fit_.Height; ++y) {
-    sourceRow_[static_cast<std::size_t>(y)] = static_cast<std::uint16_t>((2 * y + 1) * Frame::kHeight / (2 * fit_.Height));
+    sourceRow_[static_cast<std::size_t>(y)] =
+        static_cast<std::uint16_t>((2 * static_cast<long long>(y) + 1) * Frame::kHeight / (2 * fit_.Height));
   }
   const auto firstShowing = [](const std::vector<std::uint16_t>& sources, int frameSize, std::vector<int>& first) {
     // Sources never decrease along the picture.
@@ -48,38 +55,83 @@ void SurfaceScaler::Prepare(int width, int height) {
   firstShowing(sourceRow_, Frame::kHeight, firstRowShowing_);
 }
 
-void SurfaceScaler::DrawChanged(const Frame& frame, std::uint32_t* target, int width, int height, int pitch,
+void SurfaceScaler::Draw(const Frame& frame, void* target, int width, int height, int pitch) {
+  Draw(frame, target, width, height, pitch, {0, 0, width, height});
+}
+
+void SurfaceScaler::Draw(const Frame& frame, void* target, int width, int height, int pitch, ScreenRect view) {
+  Prepare(width, height, view);
+  auto* bytes = static_cast<std::uint8_t*>(target);
+  if (bytesPerPixel_ == 1) {
+    DrawAs<std::uint8_t>(frame, bytes, pitch);
+  } else if (bytesPerPixel_ == 2) {
+    DrawAs<std::uint16_t>(frame, bytes, pitch);
+  } else {
+    DrawAs<std::uint32_t>(frame, bytes, pitch);
+  }
+}
+
+void SurfaceScaler::DrawChanged(const Frame& frame, void* target, int width, int height, int pitch,
                                 std::span<const software_device::FrameRect> changed, std::vector<ScreenRect>& drawn) {
+  DrawChanged(frame, target, width, height, pitch, {0, 0, width, height}, changed, drawn);
+}
+
+void SurfaceScaler::DrawChanged(const Frame& frame, void* target, int width, int height, int pitch, ScreenRect view,
+                                std::span<const software_device::FrameRect> changed, std::vector<ScreenRect>& drawn) {
+  const ScreenRect lastView = view_;
   if (width != width_ || height != height_) {
-    Draw(frame, target, width, height, pitch);
-    drawn.push_back({0, 0, width, height});
+    Draw(frame, target, width, height, pitch, view);
+    drawn.push_back(view_);
     return;
   }
+  Prepare(width, height, view);
+  if (view_ != lastView) {
+    Draw(frame, target, width, height, pitch, view);
+    drawn.push_back(view_);
+    return;
+  }
+  auto* bytes = static_cast<std::uint8_t*>(target);
+  if (bytesPerPixel_ == 1) {
+    DrawChangedAs<std::uint8_t>(frame, bytes, pitch, changed, drawn);
+  } else if (bytesPerPixel_ == 2) {
+    DrawChangedAs<std::uint16_t>(frame, bytes, pitch, changed, drawn);
+  } else {
+    DrawChangedAs<std::uint32_t>(frame, bytes, pitch, changed, drawn);
+  }
+}
+
+template <typename Pixel>
+void SurfaceScaler::DrawChangedAs(const Frame& frame, std::uint8_t* target, int pitch,
+                                  std::span<const software_device::FrameRect> changed, std::vector<ScreenRect>& drawn) {
+  // The view in picture coordinates.
+  const int viewX0 = view_.X - fit_.X, viewX1 = view_.X + view_.Width - fit_.X;
+  const int viewY0 = view_.Y - fit_.Y, viewY1 = view_.Y + view_.Height - fit_.Y;
   for (const software_device::FrameRect& rect : changed) {
     const auto at = [](const std::vector<int>& first, int k, int size) {
       return first[static_cast<std::size_t>(std::clamp(k, 0, size))];
     };
-    const int x0 = at(firstColumnShowing_, rect.X0, Frame::kWidth), x1 = at(firstColumnShowing_, rect.X1, Frame::kWidth);
-    const int y0 = at(firstRowShowing_, rect.Y0, Frame::kHeight), y1 = at(firstRowShowing_, rect.Y1, Frame::kHeight);
+    const int x0 = std::max(at(firstColumnShowing_, rect.X0, Frame::kWidth), viewX0);
+    const int x1 = std::min(at(firstColumnShowing_, rect.X1, Frame::kWidth), viewX1);
+    const int y0 = std::max(at(firstRowShowing_, rect.Y0, Frame::kHeight), viewY0);
+    const int y1 = std::min(at(firstRowShowing_, rect.Y1, Frame::kHeight), viewY1);
     if (x0 >= x1 || y0 >= y1) continue;
-    const std::uint32_t* previousOut = nullptr;
+    const Pixel* previousOut = nullptr;
     for (int y = y0; y < y1; ++y) {
-      auto* out = reinterpret_cast<std::uint32_t*>(reinterpret_cast<std::uint8_t*>(target) +
-                                                   static_cast<std::ptrdiff_t>(fit_.Y + y) * pitch) +
-                  fit_.X;
+      // Picture pixel (x, y) is at view pixel (fit + x - view).
+      Pixel* out = reinterpret_cast<Pixel*>(target + static_cast<std::ptrdiff_t>(y - viewY0) * pitch) - viewX0;
       if (previousOut != nullptr && sourceRow_[static_cast<std::size_t>(y)] == sourceRow_[static_cast<std::size_t>(y - 1)]) {
         // The same frame row again.
-        std::memcpy(out + x0, previousOut + x0, static_cast<std::size_t>(x1 - x0) * sizeof(std::uint32_t));
+        std::memcpy(out + x0, previousOut + x0, static_cast<std::size_t>(x1 - x0) * sizeof(Pixel));
         previousOut = out;
         continue;
       }
       const std::uint16_t* source =
           frame.Pixels.data() + static_cast<std::size_t>(sourceRow_[static_cast<std::size_t>(y)]) * Frame::kWidth;
       if (fit_.Width <= Frame::kWidth) {
-        for (int x = x0; x < x1; ++x) out[x] = colours_[source[sourceColumn_[static_cast<std::size_t>(x)]]];
+        for (int x = x0; x < x1; ++x) out[x] = static_cast<Pixel>(colours_[source[sourceColumn_[static_cast<std::size_t>(x)]]]);
       } else {
         ConvertRow(source, sourceColumn_[static_cast<std::size_t>(x0)], sourceColumn_[static_cast<std::size_t>(x1 - 1)]);
-        for (int x = x0; x < x1; ++x) out[x] = row_[sourceColumn_[static_cast<std::size_t>(x)]];
+        for (int x = x0; x < x1; ++x) out[x] = static_cast<Pixel>(row_[sourceColumn_[static_cast<std::size_t>(x)]]);
       }
       previousOut = out;
     }
@@ -87,37 +139,45 @@ void SurfaceScaler::DrawChanged(const Frame& frame, std::uint32_t* target, int w
   }
 }
 
-void SurfaceScaler::Draw(const Frame& frame, std::uint32_t* target, int width, int height, int pitch) {
-  Prepare(width, height);
+template <typename Pixel>
+void SurfaceScaler::DrawAs(const Frame& frame, std::uint8_t* target, int pitch) {
+  const auto black = static_cast<Pixel>(black_);
+  // Row y, column x of the whole target, as held.
   const auto rowAt = [&](int y) {
-    return reinterpret_cast<std::uint32_t*>(reinterpret_cast<std::uint8_t*>(target) + static_cast<std::ptrdiff_t>(y) * pitch);
+    return reinterpret_cast<Pixel*>(target + static_cast<std::ptrdiff_t>(y - view_.Y) * pitch) - view_.X;
   };
-  const auto width_t = static_cast<std::size_t>(width);
-  for (int y = 0; y < fit_.Y; ++y) {
-    std::fill_n(rowAt(y), width_t, black_);
-  }
-  for (int y = fit_.Y + fit_.Height; y < height; ++y) {
-    std::fill_n(rowAt(y), width_t, black_);
-  }
+  const int left = view_.X, right = view_.X + view_.Width;
+  const int top = view_.Y, bottom = view_.Y + view_.Height;
+  const int pictureLeft = std::clamp(fit_.X, left, right), pictureRight = std::clamp(fit_.X + fit_.Width, left, right);
+  const int pictureTop = std::clamp(fit_.Y, top, bottom), pictureBottom = std::clamp(fit_.Y + fit_.Height, top, bottom);
+  const auto fillBlack = [&](Pixel* row, int from, int to) {
+    if (to > from) std::fill(row + from, row + to, black);
+  };
+  for (int y = top; y < pictureTop; ++y) fillBlack(rowAt(y), left, right);
+  for (int y = pictureBottom; y < bottom; ++y) fillBlack(rowAt(y), left, right);
   const std::uint16_t* previousSource = nullptr;
-  const std::uint32_t* previousRow = nullptr;
-  for (int y = 0; y < fit_.Height; ++y) {
-    std::uint32_t* row = rowAt(fit_.Y + y);
+  const Pixel* previousRow = nullptr;
+  for (int y = pictureTop; y < pictureBottom; ++y) {
+    Pixel* row = rowAt(y);
     const std::uint16_t* source =
-        frame.Pixels.data() + static_cast<std::size_t>(sourceRow_[static_cast<std::size_t>(y)]) * Frame::kWidth;
+        frame.Pixels.data() + static_cast<std::size_t>(sourceRow_[static_cast<std::size_t>(y - fit_.Y)]) * Frame::kWidth;
     if (source == previousSource) {
-      std::memcpy(row, previousRow, width_t * sizeof(std::uint32_t));  // the same frame row again
+      // The same frame row again.
+      std::memcpy(row + left, previousRow + left, static_cast<std::size_t>(right - left) * sizeof(Pixel));
       continue;
     }
-    std::fill_n(row, static_cast<std::size_t>(fit_.X), black_);
-    std::uint32_t* out = row + fit_.X;
-    if (fit_.Width <= Frame::kWidth) {
-      for (std::size_t x = 0; x < sourceColumn_.size(); ++x) out[x] = colours_[source[sourceColumn_[x]]];
-    } else {
-      ConvertRow(source, sourceColumn_.front(), sourceColumn_.back());
-      for (std::size_t x = 0; x < sourceColumn_.size(); ++x) out[x] = row_[sourceColumn_[x]];
+    fillBlack(row, left, pictureLeft);
+    if (pictureRight > pictureLeft) {
+      const auto first = static_cast<std::size_t>(pictureLeft - fit_.X), last = static_cast<std::size_t>(pictureRight - fit_.X);
+      Pixel* out = row + fit_.X;
+      if (fit_.Width <= Frame::kWidth) {
+        for (std::size_t x = first; x < last; ++x) out[x] = static_cast<Pixel>(colours_[source[sourceColumn_[x]]]);
+      } else {
+        ConvertRow(source, sourceColumn_[first], sourceColumn_[last - 1]);
+        for (std::size_t x = first; x < last; ++x) out[x] = static_cast<Pixel>(row_[sourceColumn_[x]]);
+      }
     }
-    std::fill(out + sourceColumn_.size(), row + width, black_);
+    fillBlack(row, pictureRight, right);
     previousSource = source;
     previousRow = row;
   }

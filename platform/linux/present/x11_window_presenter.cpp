@@ -8,6 +8,8 @@
 #include <array>
 #include <bit>
 #include <chrono>
+#include <cstring>
+#include <new>
 #include <optional>
 #include <string>
 #include <utility>
@@ -37,6 +39,29 @@ constexpr int kFramesPerSecond = 60;
 constexpr int kMostPutWaitMilliseconds = 500;
 
 [[noreturn]] void NotAvailable(const std::string& what) { throw Error(D3DERR_NOTAVAILABLE, what); }
+[[noreturn]] void OutOfMemory(int width, int height) {
+  throw Error(D3DERR_OUTOFVIDEOMEMORY, "Out of memory for the saver window's pixels (" + std::to_string(width) +
+                                           " x " + std::to_string(height) + ")");
+}
+
+std::string VisualClassName(int visualClass) {
+  switch (visualClass) {
+    case StaticGray: return "StaticGray";
+    case GrayScale: return "GrayScale";
+    case StaticColor: return "StaticColor";
+    case PseudoColor: return "PseudoColor";
+    case TrueColor: return "TrueColor";
+    case DirectColor: return "DirectColor";
+    default: return "unknown";
+  }
+}
+
+ScreenRect Intersection(const ScreenRect& a, const ScreenRect& b) {
+  const int x0 = std::max(a.X, b.X), y0 = std::max(a.Y, b.Y);
+  const int x1 = std::min(a.X + a.Width, b.X + b.Width), y1 = std::min(a.Y + a.Height, b.Y + b.Height);
+  if (x1 <= x0 || y1 <= y0) return {};
+  return {x0, y0, x1 - x0, y1 - y0};
+}
 [[noreturn]] void FrameLost(const std::string& what) { throw Error(D3DERR_DEVICELOST, what); }
 
 // 8-bit red, green, blue as a pixel of a true-colour visual; bits of no
@@ -64,9 +89,15 @@ struct X11WindowPresenter::Connection {
   OwnedDisplay display;
   std::optional<XErrorTrap> errors;
   Window window = 0;
+  Window root = 0;
   Visual* visual = nullptr;
   int depth = 0;
   int width = 0, height = 0;  // of the window
+  // The part of the window on the screen, in the window's coordinates: all
+  // the image holds, however large the window (a host's may be 32767 a side).
+  ScreenRect seen;
+  bool seenMayHaveMoved = true;
+  bool outputsFollowSize = false;  // laid out for the window's size as it is
   GC gc = nullptr;
   Cursor blankCursor = 0;
   std::optional<bool> cursorVisible;  // as last set; unknown at first
@@ -106,6 +137,11 @@ struct X11WindowPresenter::Connection {
   }
 
   void Handle(const XEvent& event) {
+    if (event.xany.window == root) {
+      // The screen changed size (RandR).
+      if (event.type == ConfigureNotify) seenMayHaveMoved = true;
+      return;
+    }
     if (event.xany.window != window) return;
     switch (event.type) {
       case ConfigureNotify:
@@ -113,12 +149,15 @@ struct X11WindowPresenter::Connection {
           width = event.xconfigure.width;
           height = event.xconfigure.height;
           mustDrawWhole = true;
+          outputsFollowSize = false;
         }
+        seenMayHaveMoved = true;
         break;
       case Expose:
         // The server dropped part of what the window showed (something
-        // passed over it).
+        // passed over it), or more of it came on the screen.
         mustDrawWhole = true;
+        seenMayHaveMoved = true;
         break;
       case DestroyNotify:
         windowGone = true;
@@ -175,12 +214,46 @@ struct X11WindowPresenter::Connection {
     image = nullptr;
   }
 
-  // An image of the window's size, shared where the server can share it.
+  // Where the window is on the screen: two round trips, asked only when
+  // the window or the screen changed.
+  void FindSeenPart() {
+    seenMayHaveMoved = false;
+    int rootX = 0, rootY = 0;
+    Window child = 0;
+    Window rootOfScreen = 0;
+    int x = 0, y = 0;
+    unsigned screenWidth = 0, screenHeight = 0, border = 0, rootDepth = 0;
+    if (XTranslateCoordinates(display.get(), window, root, 0, 0, &rootX, &rootY, &child) == 0 ||
+        XGetGeometry(display.get(), root, &rootOfScreen, &x, &y, &screenWidth, &screenHeight, &border, &rootDepth) == 0) {
+      seen = {0, 0, width, height};
+      return;
+    }
+    const ScreenRect onScreen = Intersection({rootX, rootY, width, height},
+                                             {0, 0, static_cast<int>(screenWidth), static_cast<int>(screenHeight)});
+    seen = {onScreen.X - rootX, onScreen.Y - rootY, onScreen.Width, onScreen.Height};
+    // Wholly off the screen: one pixel, so there is always an image.
+    if (seen.Width <= 0 || seen.Height <= 0) seen = {0, 0, 1, 1};
+  }
+
+  // An image of the part of the window that is seen, shared where the
+  // server can share it.
   void MakeImage() {
+    try {
+      MakeImageOrThrow();
+    } catch (const std::bad_alloc&) {
+      FreeImage();
+      OutOfMemory(seen.Width, seen.Height);
+    }
+  }
+
+  void MakeImageOrThrow() {
     FreeImage();
+    plainPixels.clear();
+    plainPixels.shrink_to_fit();
+    const auto imageWidth = static_cast<unsigned>(seen.Width), imageHeight = static_cast<unsigned>(seen.Height);
     if (completionEvent >= 0) {
       image = XShmCreateImage(display.get(), visual, static_cast<unsigned>(depth), ZPixmap, nullptr, &segment,
-                              static_cast<unsigned>(width), static_cast<unsigned>(height));
+                              imageWidth, imageHeight);
       if (image != nullptr && !AttachSegment()) {
         image->data = nullptr;
         XDestroyImage(image);
@@ -189,18 +262,21 @@ struct X11WindowPresenter::Connection {
       }
     }
     if (image == nullptr) {
-      image = XCreateImage(display.get(), visual, static_cast<unsigned>(depth), ZPixmap, 0, nullptr,
-                           static_cast<unsigned>(width), static_cast<unsigned>(height), 32, 0);
+      image = XCreateImage(display.get(), visual, static_cast<unsigned>(depth), ZPixmap, 0, nullptr, imageWidth,
+                           imageHeight, 32, 0);
       if (image == nullptr) NotAvailable("Cannot make an image of the saver window");
-      plainPixels.assign(static_cast<std::size_t>(image->bytes_per_line / 4) * static_cast<std::size_t>(height), 0);
+      plainPixels.assign(static_cast<std::size_t>(image->bytes_per_line / 4) * imageHeight, 0);
       image->data = reinterpret_cast<char*>(plainPixels.data());
     }
-    if (image->bits_per_pixel != 32) NotAvailable("The display's pixels are not 32-bit");
+    if (image->bits_per_pixel != 32 && image->bits_per_pixel != 16 && image->bits_per_pixel != 8) {
+      NotAvailable("The display's pixels are " + std::to_string(image->bits_per_pixel) +
+                   "-bit in memory; the saver draws 8-, 16- and 32-bit ones");
+    }
     LayOutOutputs();
   }
 
   bool AttachSegment() {
-    const std::size_t bytes = static_cast<std::size_t>(image->bytes_per_line) * static_cast<std::size_t>(height);
+    const std::size_t bytes = static_cast<std::size_t>(image->bytes_per_line) * static_cast<std::size_t>(image->height);
     segment.shmid = shmget(IPC_PRIVATE, std::max<std::size_t>(bytes, 1), IPC_CREAT | 0600);
     if (segment.shmid < 0) return false;
     segment.shmaddr = static_cast<char*>(shmat(segment.shmid, nullptr, 0));
@@ -233,13 +309,18 @@ struct X11WindowPresenter::Connection {
       // Only what lies inside the window.
       const int x0 = std::clamp(asked.X, 0, width), y0 = std::clamp(asked.Y, 0, height);
       const int x1 = std::clamp(asked.X + asked.Width, 0, width), y1 = std::clamp(asked.Y + asked.Height, 0, height);
-      if (x1 > x0 && y1 > y0) outputs.push_back({{x0, y0, x1 - x0, y1 - y0}, SurfaceScaler(map)});
+      if (x1 > x0 && y1 > y0) {
+        outputs.push_back({{x0, y0, x1 - x0, y1 - y0}, SurfaceScaler(map, image->bits_per_pixel / 8)});
+      }
     }
+    outputsFollowSize = true;
     mustDrawWhole = true;
   }
 
-  [[nodiscard]] std::uint32_t* PixelsAt(int x, int y) const {
-    return reinterpret_cast<std::uint32_t*>(image->data + static_cast<std::ptrdiff_t>(y) * image->bytes_per_line) + x;
+  // The image's pixel that shows pixel x, y of the window (a seen one).
+  [[nodiscard]] void* PixelsAt(int x, int y) const {
+    return image->data + static_cast<std::ptrdiff_t>(y - seen.Y) * image->bytes_per_line +
+           static_cast<std::ptrdiff_t>(x - seen.X) * (image->bits_per_pixel / 8);
   }
 };
 
@@ -256,21 +337,29 @@ X11WindowPresenter::X11WindowPresenter(XWindowId window, std::vector<ScreenRect>
   if (XGetWindowAttributes(display, window, &attributes) == 0 || x.errors->LastError() != 0) {
     NotAvailable("There is no window " + std::to_string(window) + " to draw in");
   }
+  if (attributes.c_class == InputOnly) {
+    NotAvailable("Window " + std::to_string(window) + " is an InputOnly window: it has no pixels to draw in");
+  }
   // SDL's windows are DirectColor where the server has it, with a straight
   // ramp in the colour map: pixels are made the same way as for TrueColor.
   if (attributes.visual->c_class != TrueColor && attributes.visual->c_class != DirectColor) {
-    NotAvailable("The saver window's pixels hold no red, green and blue");
+    NotAvailable("The saver window's pixels are " + std::to_string(attributes.depth) + "-bit " +
+                 VisualClassName(attributes.visual->c_class) +
+                 ", indexes into a colour map: they hold no red, green and blue to draw the frame with");
   }
   x.visual = attributes.visual;
   x.depth = attributes.depth;
   x.width = attributes.width;
   x.height = attributes.height;
-  // Its size and what the server lost of it; a foreign window's other
-  // listeners keep theirs.
+  x.root = attributes.root;
+  // Its size and place, and what the server lost of it; a foreign window's
+  // other listeners keep theirs. The root's size is the screen's.
   XSelectInput(display, window, StructureNotifyMask | ExposureMask);
+  XSelectInput(display, x.root, StructureNotifyMask);
   x.gc = XCreateGC(display, window, 0, nullptr);
   XSetGraphicsExposures(display, x.gc, False);
   if (XShmQueryExtension(display)) x.completionEvent = XShmGetEventBase(display) + ShmCompletion;
+  x.FindSeenPart();
   x.MakeImage();
   XSync(display, False);
   if (x.errors->LastError() != 0) NotAvailable("Cannot draw in window " + std::to_string(window));
@@ -298,8 +387,15 @@ void X11WindowPresenter::Present(const Frame& frame, const std::span<const Frame
     FrameLost("The saver window cannot be drawn in");
   }
   if (x.width <= 0 || x.height <= 0) FrameLost("The saver window has no size");
-  const bool resized = x.image->width != x.width || x.image->height != x.height;
-  if (resized) x.MakeImage();
+  if (x.seenMayHaveMoved) {
+    const ScreenRect before = x.seen;
+    x.FindSeenPart();
+    if (x.seen != before) x.mustDrawWhole = true;
+  }
+  // No image: the last one could not be had (out of memory); try again.
+  if (x.image == nullptr || x.image->width != x.seen.Width || x.image->height != x.seen.Height) x.MakeImage();
+  // A new size whose seen part is as large as before keeps the image.
+  if (!x.outputsFollowSize) x.LayOutOutputs();
   // An expose or a new size since the last frame asks for a whole one too.
   const bool whole = !showedLastFrame || x.mustDrawWhole;
   x.mustDrawWhole = false;
@@ -307,32 +403,35 @@ void X11WindowPresenter::Present(const Frame& frame, const std::span<const Frame
   constexpr std::array<FrameRect, 1> kAllOfTheFrame{{{0, 0, Frame::kWidth, Frame::kHeight}}};
   const std::span<const FrameRect> redrawn = changed != nullptr ? *changed : std::span<const FrameRect>(kAllOfTheFrame);
 
+  // What is drawn, in the window's coordinates.
   x.drawn.clear();
-  if (whole) {
-    if (!x.askedOutputs.empty()) {
-      // Black wherever no output lies.
-      std::fill_n(x.PixelsAt(0, 0), static_cast<std::size_t>(x.image->bytes_per_line / 4) * x.height, 0U);
+  if (whole && !x.askedOutputs.empty()) {
+    // Black wherever no output lies.
+    std::memset(x.image->data, 0, static_cast<std::size_t>(x.image->bytes_per_line) * static_cast<std::size_t>(x.image->height));
+  }
+  for (Connection::Output& output : x.outputs) {
+    const ScreenRect part = Intersection(output.area, x.seen);
+    if (part.Width <= 0) continue;
+    const ScreenRect view{part.X - output.area.X, part.Y - output.area.Y, part.Width, part.Height};
+    if (whole) {
+      output.scaler.Draw(frame, x.PixelsAt(part.X, part.Y), output.area.Width, output.area.Height,
+                         x.image->bytes_per_line, view);
+      continue;
     }
-    for (Connection::Output& output : x.outputs) {
-      output.scaler.Draw(frame, x.PixelsAt(output.area.X, output.area.Y), output.area.Width, output.area.Height,
-                         x.image->bytes_per_line);
-    }
-  } else {
-    for (Connection::Output& output : x.outputs) {
-      const std::size_t first = x.drawn.size();
-      output.scaler.DrawChanged(frame, x.PixelsAt(output.area.X, output.area.Y), output.area.Width,
-                                output.area.Height, x.image->bytes_per_line, redrawn, x.drawn);
-      for (std::size_t k = first; k < x.drawn.size(); ++k) {
-        x.drawn[k].X += output.area.X;
-        x.drawn[k].Y += output.area.Y;
-      }
+    const std::size_t first = x.drawn.size();
+    output.scaler.DrawChanged(frame, x.PixelsAt(part.X, part.Y), output.area.Width, output.area.Height,
+                              x.image->bytes_per_line, view, redrawn, x.drawn);
+    for (std::size_t k = first; k < x.drawn.size(); ++k) {
+      x.drawn[k].X += output.area.X;
+      x.drawn[k].Y += output.area.Y;
     }
   }
 
   pacer_.BeforePresent();
-  // One put a frame: the whole window, or the box around what changed with
-  // the changed rectangles as the clip, so the server copies only those.
-  ScreenRect box{0, 0, x.width, x.height};
+  // One put a frame: the seen part of the window, or the box around what
+  // changed with the changed rectangles as the clip, so the server copies
+  // only those.
+  ScreenRect box = x.seen;
   if (whole) {
     XSetClipMask(display, x.gc, 0L);
   } else if (!x.drawn.empty()) {
@@ -350,13 +449,14 @@ void X11WindowPresenter::Present(const Frame& frame, const std::span<const Frame
     box = {x0, y0, x1 - x0, y1 - y0};
   }
   if (whole || !x.drawn.empty()) {
+    const int sourceX = box.X - x.seen.X, sourceY = box.Y - x.seen.Y;
     if (x.completionEvent >= 0) {
-      XShmPutImage(display, x.window, x.gc, x.image, box.X, box.Y, box.X, box.Y, static_cast<unsigned>(box.Width),
+      XShmPutImage(display, x.window, x.gc, x.image, sourceX, sourceY, box.X, box.Y, static_cast<unsigned>(box.Width),
                    static_cast<unsigned>(box.Height), True);
       x.putPending = true;
       if (!x.WaitForPut()) FrameLost("The X server does not answer");
     } else {
-      XPutImage(display, x.window, x.gc, x.image, box.X, box.Y, box.X, box.Y, static_cast<unsigned>(box.Width),
+      XPutImage(display, x.window, x.gc, x.image, sourceX, sourceY, box.X, box.Y, static_cast<unsigned>(box.Width),
                 static_cast<unsigned>(box.Height));
       XSync(display, False);
     }
@@ -369,6 +469,11 @@ void X11WindowPresenter::Present(const Frame& frame, const std::span<const Frame
   // Events that came with the put (a new size, an expose) still count.
   x.windowShowsLastFrame = true;
   x.ReadEvents();
+}
+
+void X11WindowPresenter::SetOutputs(std::vector<ScreenRect> outputs) {
+  x_->askedOutputs = std::move(outputs);
+  if (x_->image != nullptr) x_->LayOutOutputs();  // else with the next image
 }
 
 void X11WindowPresenter::SetCursorVisible(bool visible) {

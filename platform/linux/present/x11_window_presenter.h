@@ -41,6 +41,9 @@ class X11WindowPresenter final : public software_device::FramePresenter {
   void PresentChanges(const software_device::Frame& frame,
                       std::span<const software_device::FrameRect> changed) override;
   void SetCursorVisible(bool visible) override;
+  // The window's rectangles that each show the whole frame from the next
+  // frame on (the monitors changed); none: the whole window.
+  void SetOutputs(std::vector<ScreenRect> outputs);
 
   // Whether the image is shared with the server (no copy through the socket).
   [[nodiscard]] bool SharesMemory() const noexcept;

@@ -2,18 +2,27 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <iostream>
 #include <thread>
 #include <utility>
 
 #include "platform/error.h"
+#include "platform/linux/signals/termination_signals.h"
 #include "platform/linux/window/x11_display_path.h"
+#include "platform/linux/x11/display_probe.h"
 #include "platform/software_device/software_d3dx8.h"
 
 namespace vintrel::linux_backend {
 namespace {
 
 constexpr std::chrono::milliseconds kIdleWait{100};
+
+// Why $DISPLAY can't be used, if it takes connections but never answers.
+std::string DisplayNotAnswering() {
+  const char* display = std::getenv("DISPLAY");
+  return display != nullptr && *display != '\0' ? DisplayThatDoesNotAnswer(display, kDisplayPatience) : std::string();
+}
 
 }  // namespace
 
@@ -61,14 +70,22 @@ std::unique_ptr<NativeForm> LinuxRuntime::CreateNativeForm(const FormDescription
   try {
     std::unique_ptr<NativeForm> form;
     if (NativeFormKindOf(description) == NativeFormKind::SaverWindow) {
-      form = Display().OpenSaverWindow(std::move(events));
+      DisplayPath& display = Display();
+      if (display.NeedsTheXDisplay()) {
+        RequireAnsweringDisplay(true);
+      }
+      form = display.OpenSaverWindow(std::move(events));
     } else {
+      RequireAnsweringDisplay(false);
       form = Dialogs().CreateDialog(description, std::move(events), location_.Folder + "/vintrel-32.png");
     }
     outcome_.NoteWindowOpened();
+    saverWindowOpened_ = saverWindowOpened_ || description.Border == BorderStyle::None;
+    PublishStatusIfCutShort();
     return form;
   } catch (const Error& error) {
     outcome_.NoteWindowRefused();
+    PublishStatusIfCutShort();
     // Start-up passes over a window that can't be opened (no display, say)
     // without a word, and tries once more to show it; standard error says
     // once why nothing appeared.
@@ -80,6 +97,24 @@ std::unique_ptr<NativeForm> LinuxRuntime::CreateNativeForm(const FormDescription
     }
     throw;
   }
+}
+
+void LinuxRuntime::RequireAnsweringDisplay(bool forSaverWindow) {
+  // A dialog's toolkit may do without X, unless X is asked for by hand.
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  if (!forSaverWindow && wayland != nullptr && *wayland != '\0' && displayRequest_ != DisplayRequest::X11) {
+    return;
+  }
+  if (!displayVerdict_) {
+    displayVerdict_ = DisplayNotAnswering();  // once: start-up may ask for the window twice
+  }
+  if (!displayVerdict_->empty()) {
+    throw RuntimeError(kErrDeviceUnavailable, "cannot open the display: " + *displayVerdict_);
+  }
+}
+
+void LinuxRuntime::PublishStatusIfCutShort() const noexcept {
+  SetStatusIfCutShort(outcome_.StatusIfCutShort(saverWindowOpened_));
 }
 
 const DialogToolkit& LinuxRuntime::Dialogs() {
@@ -100,6 +135,12 @@ std::vector<const SaverWindow*> LinuxRuntime::SaverWindows() const {
   return windows;
 }
 
+void LinuxRuntime::CloseSaverWindows() const {
+  for (const SaverWindow* window : SaverWindows()) {
+    window->RequestClose();
+  }
+}
+
 bool LinuxRuntime::AnyDialogLoaded() const { return LoadedForms().size() > SaverWindows().size(); }
 
 SaverWindow* LinuxRuntime::SaverWindowOf(WindowHandle handle) const {
@@ -118,10 +159,15 @@ void LinuxRuntime::RunWhileFormsLoaded() {
   while (AnyFormLoaded()) {
     if (AnyDialogLoaded()) {
       Dialogs().RunIteration();
-    } else if (display_) {
-      display_->Pump(SaverWindows(), true, kIdleWait);
     } else {
-      std::this_thread::sleep_for(kIdleWait);
+      if (display_) {
+        display_->Pump(SaverWindows(), true, kIdleWait);
+      } else {
+        std::this_thread::sleep_for(kIdleWait);
+      }
+      if (TerminationRequested()) {
+        CloseSaverWindows();
+      }
     }
     RunReportedEvents();
   }
@@ -129,8 +175,13 @@ void LinuxRuntime::RunWhileFormsLoaded() {
 
 void LinuxRuntime::DoEvents() {
   outcome_.NoteEventPumpPass();
+  PublishStatusIfCutShort();
   if (display_) {
     display_->Pump(SaverWindows(), false, std::chrono::milliseconds{0});
+  }
+  // A termination signal came: the run ends through its tear-down.
+  if (TerminationRequested()) {
+    CloseSaverWindows();
   }
   // No dialog can be up before its toolkit was loaded: the saver's frame
   // loop passes here every frame and needn't look.

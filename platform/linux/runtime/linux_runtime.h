@@ -66,7 +66,14 @@ class LinuxRuntime final : public FormsRuntime {
   // The dialog toolkit, loaded the first time it is needed.
   const DialogToolkit& Dialogs();
   [[nodiscard]] bool AnyDialogLoaded() const;
+  // Asks every saver window to close (the session ends, a signal came).
+  void CloseSaverWindows() const;
   [[nodiscard]] SaverWindow* SaverWindowOf(WindowHandle handle) const;
+  // Raises 68 when the X display takes connections and never answers, where
+  // the window's toolkit would wait for it for ever.
+  void RequireAnsweringDisplay(bool forSaverWindow);
+  // What the process ends with should a signal's grace run out.
+  void PublishStatusIfCutShort() const noexcept;
 
   ProjectDescription project_;
   ExecutableLocation location_;
@@ -81,6 +88,8 @@ class LinuxRuntime final : public FormsRuntime {
   std::unique_ptr<DisplayPath> display_;  // outlives the saver windows
   RunOutcome outcome_;
   std::string lastWindowFailure_;  // said once on standard error, however often tried
+  std::optional<std::string> displayVerdict_;  // why the display can't be used; empty: it can
+  bool saverWindowOpened_ = false;
 };
 
 }  // namespace vintrel::linux_backend

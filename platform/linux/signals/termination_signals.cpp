@@ -11,33 +11,42 @@
 namespace vintrel::linux_backend {
 namespace {
 
-constexpr std::array<int, 2> kSignals{SIGTERM, SIGINT};
+constexpr std::array<int, 3> kSignals{SIGTERM, SIGINT, SIGHUP};
 
-// A signal handler reaches only what is global; one watch at a time. The
-// pipe is made before the handlers go in and closed after they are out.
+// A signal handler reaches only what is global; one instance at a time.
 int gWake[2] = {-1, -1};  // NOLINT: pipe2's own shape, read end then write end
-volatile std::sig_atomic_t gCaught = 0;
 volatile std::sig_atomic_t gRequested = 0;
+volatile std::sig_atomic_t gStatusIfCutShort = 0;
 std::array<struct sigaction, kSignals.size()> gPrevious{};
 std::array<bool, kSignals.size()> gInstalled{};
+struct sigaction gPreviousAlarm {};
 
-extern "C" void OnTermination(int signal) {
+extern "C" void OnGraceOver(int) { ::_exit(gStatusIfCutShort); }
+
+extern "C" void OnTermination(int) {
+  if (gRequested != 0) {
+    return;  // the grace already runs
+  }
   const int savedErrno = errno;
-  gCaught = signal;
   gRequested = 1;
   const char byte = 1;
   [[maybe_unused]] const ssize_t written = ::write(gWake[1], &byte, 1);
+  ::alarm(kTerminationGraceSeconds);
   errno = savedErrno;
 }
 
 }  // namespace
 
-TerminationWatch::TerminationWatch() {
+TerminationSignals::TerminationSignals() {
   if (gWake[0] >= 0 || ::pipe2(gWake, O_CLOEXEC | O_NONBLOCK) != 0) {
     return;
   }
   active_ = true;
-  gCaught = 0;
+  gRequested = 0;
+  struct sigaction graceOver {};
+  graceOver.sa_handler = OnGraceOver;
+  sigemptyset(&graceOver.sa_mask);
+  ::sigaction(SIGALRM, &graceOver, &gPreviousAlarm);
   for (std::size_t i = 0; i < kSignals.size(); ++i) {
     struct sigaction current {};
     gInstalled[i] = false;
@@ -47,11 +56,12 @@ TerminationWatch::TerminationWatch() {
     struct sigaction watch {};
     watch.sa_handler = OnTermination;
     sigemptyset(&watch.sa_mask);
+    watch.sa_flags = SA_RESTART;
     gInstalled[i] = ::sigaction(kSignals[i], &watch, &gPrevious[i]) == 0;
   }
 }
 
-TerminationWatch::~TerminationWatch() {
+TerminationSignals::~TerminationSignals() {
   if (!active_) {
     return;
   }
@@ -61,18 +71,19 @@ TerminationWatch::~TerminationWatch() {
       gInstalled[i] = false;
     }
   }
+  // The tear-down is over: the process ends as it means to.
+  ::alarm(0);
+  ::sigaction(SIGALRM, &gPreviousAlarm, nullptr);
   for (int& end : gWake) {
     ::close(end);
     end = -1;
   }
-  if (const int caught = gCaught; caught != 0) {
-    gCaught = 0;
-    ::raise(caught);
-  }
 }
 
-int TerminationWatch::WakeDescriptor() const noexcept { return active_ ? gWake[0] : -1; }
-
 bool TerminationRequested() noexcept { return gRequested != 0; }
+
+int TerminationWakeDescriptor() noexcept { return gWake[0]; }
+
+void SetStatusIfCutShort(int status) noexcept { gStatusIfCutShort = status; }
 
 }  // namespace vintrel::linux_backend

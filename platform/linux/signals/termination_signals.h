@@ -1,30 +1,37 @@
 #pragma once
-// SIGTERM and SIGINT while the program waits in a loop of its own, such as a
-// message box: the signal wakes the loop, and once the wait is over it takes
-// the course it would have taken without the wait (SDL's handler asks the
-// saver to close; with no handler the process ends by the signal).
+// SIGTERM, SIGINT and SIGHUP (a session gone, a host ending its display
+// mode) end the process whatever it is waiting for. One handler for the
+// process notes the request and wakes whoever watches the wake descriptor,
+// so the run ends through its normal tear-down; should that not be over
+// within the grace (the process blocked on a display that never answers, a
+// frozen X server), the process ends at once with the status its tear-down
+// would have given. A signal the parent chose to ignore (nohup) stays
+// ignored.
 
 namespace vintrel::linux_backend {
 
-class TerminationWatch {
+class TerminationSignals {
  public:
-  // Catches both signals, unless one is ignored; the handlers there before
-  // are kept.
-  TerminationWatch();
-  TerminationWatch(const TerminationWatch&) = delete;
-  TerminationWatch& operator=(const TerminationWatch&) = delete;
-  // Puts the handlers back, then raises the signal that came, if one did.
-  ~TerminationWatch();
-
-  // Readable once a signal has come; -1 where no watch could be set up.
-  [[nodiscard]] int WakeDescriptor() const noexcept;
+  // One for the process, made before anything can block (SDL, which puts
+  // its handlers only where there are none, then leaves them alone).
+  TerminationSignals();
+  ~TerminationSignals();  // puts the earlier handlers back
+  TerminationSignals(const TerminationSignals&) = delete;
+  TerminationSignals& operator=(const TerminationSignals&) = delete;
 
  private:
-  bool active_ = false;  // one watch at a time: a second does nothing
+  bool active_ = false;
 };
 
-// True once SIGTERM or SIGINT has come while a watch was on: the process is
-// on its way out, and nothing more should wait for the user.
+// True once one of the signals came: the process is on its way out, and
+// nothing more should wait for the user.
 [[nodiscard]] bool TerminationRequested() noexcept;
+// Readable once one of the signals came; -1 when no handler is in place.
+[[nodiscard]] int TerminationWakeDescriptor() noexcept;
+// The status the process ends with when the grace runs out (0 until set).
+void SetStatusIfCutShort(int status) noexcept;
+
+// How long the normal tear-down may take after a signal, in seconds.
+inline constexpr unsigned kTerminationGraceSeconds = 1;
 
 }  // namespace vintrel::linux_backend

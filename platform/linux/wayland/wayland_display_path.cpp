@@ -45,9 +45,8 @@ std::unique_ptr<SaverWindow> WaylandDisplayPath::OpenSaverWindow(NativeFormEvent
 
 void WaylandDisplayPath::Pump(std::span<const SaverWindow* const> windows, bool idle,
                               std::chrono::milliseconds wait) {
-  // SIGTERM, SIGINT: the session or the user asks the saver to end.
-  if (!display_->Dispatch(wait) || signals_.TakeRequest()) {
-    CloseAll(windows);  // or the compositor went away: the session is over
+  if (!display_->Dispatch(wait)) {
+    CloseAll(windows);  // the compositor went away: the session is over
     return;
   }
   bool closeAsked = false;

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "platform/linux/dialog/dialog_toolkit.h"
-#include "platform/linux/signals/close_request_signals.h"
 #include "platform/linux/window/display_path.h"
 #include "platform/linux/window/wayland_output_surface.h"
 
@@ -34,6 +33,7 @@ class WaylandDisplayPath final : public DisplayPath {
   std::unique_ptr<SaverWindow> OpenSaverWindow(NativeFormEvents events) override;
   void Pump(std::span<const SaverWindow* const> windows, bool idle, std::chrono::milliseconds wait) override;
   [[nodiscard]] InputSourceFactory Input() override;
+  [[nodiscard]] bool NeedsTheXDisplay() const noexcept override { return false; }
   void ShowMessageBox(std::string_view title, std::string_view prompt,
                       std::span<const SaverWindow* const> windows) override;
 
@@ -43,7 +43,6 @@ class WaylandDisplayPath final : public DisplayPath {
   ToolkitSource boxes_;
   WindowHandle lastHandle_ = 0;
   std::vector<std::weak_ptr<wayland::WaylandSurfaces>> surfaces_;  // of the windows opened
-  CloseRequestSignals signals_;
 };
 
 }  // namespace vintrel::linux_backend

@@ -38,6 +38,10 @@ class DisplayPath {
   // The keyboard and pointer of this display.
   [[nodiscard]] virtual InputSourceFactory Input() = 0;
 
+  // Whether its saver windows are the X display's (whose answering is then
+  // checked first).
+  [[nodiscard]] virtual bool NeedsTheXDisplay() const noexcept = 0;
+
   // Writes the prompt to standard error and shows it in a box over the
   // saver, answerable by keyboard; returns once it is dismissed, or at
   // once after SIGTERM or SIGINT (termination_signals.h).

@@ -28,8 +28,18 @@ std::shared_ptr<SdlVideo> SdlVideo::Start() {
   // The display's own screen saver and power management stay the user's:
   // the monitor still blanks and powers down as the user's settings say.
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  // The process's termination signals are its own (signals/): SDL would turn
+  // them into a quit event, which nothing reads while the process waits
+  // elsewhere.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    throw RuntimeError(kErrDeviceUnavailable, std::string("cannot open the display: ") + SDL_GetError());
+    // SDL finds no display on a screen whose RandR outputs are all off (the
+    // screen's size was set by hand): the screen itself is display enough.
+    const std::string failure = SDL_GetError();
+    SDL_SetHint(SDL_HINT_VIDEO_X11_XRANDR, "0");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+      throw RuntimeError(kErrDeviceUnavailable, "cannot open the display: " + failure);
+    }
   }
   return std::shared_ptr<SdlVideo>(new SdlVideo());
 }
@@ -39,22 +49,33 @@ SdlVideo::~SdlVideo() {
   SDL_Quit();
 }
 
-std::shared_ptr<SdlWindow> SdlWindow::CreateSaverWindow(std::shared_ptr<SdlVideo> video) {
-  // The monitors as the X server lists them: SDL counts one display for
-  // monitors that share an output.
+namespace {
+
+// The monitors as the X server lists them: SDL counts one display for
+// monitors that share an output.
+SaverLayout LayoutOverTheScreen() {
   SaverLayout layout = LayoutOver(MonitorsOfTheScreen());
   if (layout.window.Width <= 0 || layout.window.Height <= 0) {
     SDL_Rect desktop{0, 0, 640, 480};
     SDL_GetDisplayBounds(0, &desktop);
     layout = LayoutOver({{desktop.x, desktop.y, desktop.w, desktop.h}});
   }
+  return layout;
+}
+
+}  // namespace
+
+std::shared_ptr<SdlWindow> SdlWindow::CreateSaverWindow(std::shared_ptr<SdlVideo> video) {
+  SaverLayout layout = LayoutOverTheScreen();
   const ScreenRect& area = layout.window;
   SDL_Window* window = SDL_CreateWindow("", area.X, area.Y, area.Width, area.Height,
                                         SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS);
   if (window == nullptr) {
     throw RuntimeError(kErrDeviceUnavailable, std::string("cannot create the saver window: ") + SDL_GetError());
   }
-  return std::shared_ptr<SdlWindow>(new SdlWindow(std::move(video), window, std::move(layout)));
+  std::shared_ptr<SdlWindow> created(new SdlWindow(std::move(video), window, std::move(layout)));
+  created->screen_ = std::make_unique<ScreenWatch>();
+  return created;
 }
 
 SdlWindow::~SdlWindow() { SDL_DestroyWindow(window_); }
@@ -137,6 +158,20 @@ void SdlWindow::GoFullScreen() const {
     XRaiseWindow(display, x.window);
   }
   XFlush(display);
+}
+
+void SdlWindow::FollowTheScreen() {
+  if (screen_ && screen_->Changed()) LayOverTheScreen();
+}
+
+void SdlWindow::LayOverTheScreen() {
+  SaverLayout layout = LayoutOverTheScreen();
+  if (layout == layout_) return;
+  layout_ = std::move(layout);
+  const ScreenRect& area = layout_.window;
+  SDL_SetWindowPosition(window_, area.X, area.Y);
+  SDL_SetWindowSize(window_, area.Width, area.Height);
+  if (IsShown()) GoFullScreen();  // a window manager is told the monitors anew
 }
 
 bool SdlWindow::IsFullScreen() const {

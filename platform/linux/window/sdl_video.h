@@ -8,6 +8,7 @@
 #include <SDL.h>
 
 #include "platform/linux/window/saver_layout.h"
+#include "platform/linux/window/screen_watch.h"
 
 namespace vintrel::linux_backend {
 
@@ -60,13 +61,26 @@ class SdlWindow {
   // GoFullScreen without one, set it).
   [[nodiscard]] bool IsFullScreen() const;
 
+  // When the screen or its monitors changed (RandR), lays the saver's own
+  // window over them anew, and Outputs() follow. Asks the server nothing
+  // unless they did.
+  void FollowTheScreen();
+
+  // Presenting into the window failed for want of memory: the run can't go
+  // on, and ends through its normal tear-down.
+  void NoteCannotPresent() noexcept { cannotPresent_ = true; }
+  [[nodiscard]] bool CannotPresent() const noexcept { return cannotPresent_; }
+
  private:
   SdlWindow(std::shared_ptr<SdlVideo> video, SDL_Window* window, SaverLayout layout = {})
       : video_(std::move(video)), window_(window), layout_(std::move(layout)) {}
+  void LayOverTheScreen();
 
   std::shared_ptr<SdlVideo> video_;
   SDL_Window* window_;
   SaverLayout layout_;  // the monitors a saver window covers
+  std::unique_ptr<ScreenWatch> screen_;  // the saver's own window only
+  bool cannotPresent_ = false;
 };
 
 }  // namespace vintrel::linux_backend

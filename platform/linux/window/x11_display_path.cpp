@@ -38,6 +38,15 @@ InputSourceFactory X11DisplayPath::Input() {
 }
 
 void X11DisplayPath::Pump(std::span<const SaverWindow* const> windows, bool idle, std::chrono::milliseconds wait) {
+  bool cannotPresent = false;
+  if (!idle) {  // a run is presenting: its windows follow the screen
+    for (const SaverWindow* window : windows) {
+      if (const auto* sdl = dynamic_cast<const SdlSaverWindow*>(window)) {
+        sdl->Window()->FollowTheScreen();
+        cannotPresent = cannotPresent || sdl->Window()->CannotPresent();
+      }
+    }
+  }
   if (video_) {
     SDL_Event event;
     if (wait.count() > 0) {
@@ -49,8 +58,9 @@ void X11DisplayPath::Pump(std::span<const SaverWindow* const> windows, bool idle
       Handle(event, windows, idle);
     }
   }
-  // The host's window went away: the host is done with the run.
-  if (hostWindow_ && hostWindow_->WindowGone()) {
+  // The host's window went away (the host is done with the run), or the
+  // frames can no longer be shown.
+  if ((hostWindow_ && hostWindow_->WindowGone()) || cannotPresent) {
     for (const SaverWindow* window : windows) {
       window->RequestClose();
     }

@@ -22,6 +22,7 @@ class X11DisplayPath final : public DisplayPath {
   std::unique_ptr<SaverWindow> OpenSaverWindow(NativeFormEvents events) override;
   void Pump(std::span<const SaverWindow* const> windows, bool idle, std::chrono::milliseconds wait) override;
   [[nodiscard]] InputSourceFactory Input() override;
+  [[nodiscard]] bool NeedsTheXDisplay() const noexcept override { return true; }
   void ShowMessageBox(std::string_view title, std::string_view prompt,
                       std::span<const SaverWindow* const> windows) override;
 

@@ -3,8 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <netinet/in.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <array>
 #include <chrono>
@@ -176,6 +180,30 @@ TEST_F(SaverTest, AnyKeyEndsTheSaverWithinASecond) {
               << std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - pressed).count()
               << " ms\n";
     EXPECT_EQ(StandardError(), "");
+  }
+}
+
+TEST_F(SaverTest, KeysHeldAsTheSaverStartsEndItOnlyWhenPressedAnew) {
+  // A saver started from a key combination, the keys let go a moment after.
+  const struct {
+    const char* held;
+    const char* release;
+    const char* pressedAnew;
+  } cases[] = {
+      {"keydown ctrl+alt+s", "keyup s keyup alt keyup ctrl", "key s"},
+      {"keydown a", "keyup a", "key space"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.held);
+    ASSERT_EQ(RunCommand(std::string("xdotool ") + c.held), 0);
+    Start({"/s"});
+    ASSERT_TRUE(WaitForFrame()) << "ended while the keys were held; " << StandardError();
+    std::this_thread::sleep_for(700ms);  // past the server's key repeat
+    ASSERT_EQ(RunCommand(std::string("xdotool ") + c.release), 0);
+    std::this_thread::sleep_for(500ms);
+    ASSERT_TRUE(saver_->IsRunning()) << "ended when the keys held at the start were released";
+    ASSERT_EQ(RunCommand(std::string("xdotool ") + c.pressedAnew), 0);
+    EXPECT_EQ(saver_->WaitForExit(1s), kExitNormal) << "a new press did not end it";
   }
 }
 
@@ -380,6 +408,99 @@ TEST_F(SaverTest, WithoutADisplayTheSaverAndTheDialogSayWhyOnceAndEndWithAFailur
       EXPECT_EQ(Count(said, "vintrel: the window " + window + " could not be opened: "), 1) << said;
       EXPECT_EQ(Count(said, "Error Number Returned: "), 0) << said;
     }
+  }
+}
+
+TEST_F(SaverTest, ClosedStandardStreamsLeaveTheBoxAndTheTearDownWorking) {
+  // Started as a parent with nothing open might start it: stdin, stdout and
+  // stderr all closed; a set-up failure then writes to standard error.
+  const fs::path program = SaverFolder({{"vintrel.bmp", CopyOfTheBackdrop}}) / "vintrel";
+  Start({"-c", "exec \"$0\" /s <&- >&- 2>&-", program.string()}, "/bin/sh");
+  ASSERT_TRUE(WaitForBox().has_value()) << "no message box";
+  saver_->Signal(SIGTERM);
+  EXPECT_EQ(saver_->WaitForExit(2s), kExitSetUpFailed) << "still running after SIGTERM";
+  EXPECT_TRUE(NoWindowLeft()) << CommandOutput("xwininfo -root -tree");
+}
+
+// A TCP listener at 127.0.0.1, port 6000 + n: the kernel takes connections
+// to it, and nothing ever answers them, as a frozen X server or something
+// else behind the port would.
+class SilentDisplay {
+ public:
+  SilentDisplay() : fd_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+    for (number_ = 4500; number_ < 4800; ++number_) {
+      sockaddr_in address{};
+      address.sin_family = AF_INET;
+      address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+      address.sin_port = htons(static_cast<std::uint16_t>(6000 + number_));
+      if (::bind(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) break;
+    }
+    ::listen(fd_, 16);
+  }
+  ~SilentDisplay() { ::close(fd_); }
+  SilentDisplay(const SilentDisplay&) = delete;
+  SilentDisplay& operator=(const SilentDisplay&) = delete;
+  [[nodiscard]] std::string Name() const { return "127.0.0.1:" + std::to_string(number_); }
+
+ private:
+  int fd_;
+  int number_ = 0;
+};
+
+TEST_F(SaverTest, ADisplayThatNeverAnswersIsGivenUpWithItsReasonOrEndedByASignal) {
+  const SilentDisplay silent;
+  for (const std::string switchText : {"/s", "/c"}) {
+    SCOPED_TRACE(switchText);
+    Start({switchText}, kExecutable, {{"DISPLAY", silent.Name()}}, {"WAYLAND_DISPLAY"});
+    const std::optional<int> status = saver_->WaitForExit(30s);
+    ASSERT_TRUE(status.has_value()) << "still waiting for the display";
+    const std::string said = StandardError();
+    EXPECT_EQ(status, kExitNoWindow) << said;
+    EXPECT_EQ(Count(said, "cannot open the display: the X display \"" + silent.Name() +
+                              "\" took the connection but did not answer"),
+              1)
+        << said;
+  }
+  for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(signal);
+    Start({"/s"}, kExecutable, {{"DISPLAY", silent.Name()}}, {"WAYLAND_DISPLAY"});
+    std::this_thread::sleep_for(1s);
+    ASSERT_TRUE(saver_->IsRunning());
+    saver_->Signal(signal);
+    EXPECT_EQ(saver_->WaitForExit(2500ms), kExitNormal) << "the signal did not end the wait";
+  }
+}
+
+// The process of the X server behind $DISPLAY, as its socket tells.
+pid_t DisplayServer() {
+  const std::string display = std::getenv("DISPLAY");
+  const std::string path = "/tmp/.X11-unix/X" + display.substr(display.find(':') + 1);
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  path.copy(address.sun_path, sizeof address.sun_path - 1);
+  ucred peer{};
+  socklen_t size = sizeof peer;
+  const bool known = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
+                     ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0;
+  ::close(fd);
+  return known ? peer.pid : -1;
+}
+
+TEST_F(SaverTest, ASignalEndsTheSaverOnAFrozenDisplayWithinASecondOrSo) {
+  const pid_t server = DisplayServer();
+  ASSERT_GT(server, 0);
+  for (const int signal : {SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(signal);
+    Start({"/s"});
+    ASSERT_TRUE(WaitForFrame()) << StandardError();
+    ::kill(server, SIGSTOP);
+    std::this_thread::sleep_for(300ms);  // the saver's next frames now wait for the server
+    saver_->Signal(signal);
+    const std::optional<int> status = saver_->WaitForExit(2500ms);
+    ::kill(server, SIGCONT);
+    EXPECT_EQ(status, kExitNormal) << "not ended while the display was frozen";
+    saver_->WaitForExit(10s);
   }
 }
 

@@ -196,6 +196,14 @@ TEST_F(HostedTest, TheFrameFollowsTheHostWindowsSize) {
   ASSERT_TRUE(WaitForFrame(160, 0)) << "not letterboxed in 960 x 480; " << StandardError();
   EXPECT_TRUE(IsBlack(shot_, 0, 0, 160, 480));
   EXPECT_TRUE(IsBlack(shot_, 800, 0, 160, 480));
+
+  // Larger than the screen, then as large as it: the part on the screen is
+  // the same size both times, the frame's size is not.
+  host_->Resize(2560, 1920);
+  std::this_thread::sleep_for(1s);  // frames at that size
+  ASSERT_TRUE(saver_->IsRunning()) << StandardError();
+  host_->Resize(1280, 960);
+  ASSERT_TRUE(WaitForFrame(0, 0, 2)) << "not scaled back to 1280 x 960; " << StandardError();
   EndAsTheHostDoes();
 }
 
@@ -210,6 +218,48 @@ TEST_F(HostedTest, AWindowThatIsNotThereOpensNothingAndSaysSo) {
     EXPECT_NE(StandardError().find("no window of the host to draw into"), std::string::npos) << StandardError();
     EXPECT_EQ(screen_.WindowsCreatedSince(), 0);
   }
+}
+
+TEST_F(HostedTest, AHostWindowFarLargerThanTheScreenCostsNoMoreThanTheScreen) {
+  // 32767 a side: 4 GB of pixels, of which the screen shows 1280 x 960. The
+  // limit on the address space is one a user may well run under.
+  host_ = std::make_unique<TestHostWindow>(32767, 32767);
+  saver_ = std::make_unique<SaverProcess>(
+      "/bin/sh",
+      std::vector<std::string>{"-c", "ulimit -v 1500000 && exec \"$0\" --window-id \"$1\"", kExecutable.string(),
+                               Hex(host_->Id())},
+      Environment(), StandardErrorFile());
+  // The frame's top bar covers what the screen shows of the window: the
+  // host's grey goes black.
+  bool drawn = false;
+  for (int tries = 0; tries < 100 && !drawn && saver_->IsRunning(); ++tries) {
+    std::this_thread::sleep_for(100ms);
+    drawn = IsBlack(screen_.Capture(), 0, 0, 1280, 960);
+  }
+  EXPECT_TRUE(drawn) << StandardError();
+  std::this_thread::sleep_for(1s);
+  ASSERT_TRUE(saver_->IsRunning()) << StandardError();
+  std::ifstream status("/proc/" + std::to_string(saver_->Pid()) + "/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("VmHWM:", 0) == 0) std::cout << "32767 x 32767 host window, peak resident: " << line << "\n";
+  }
+  EXPECT_EQ(StandardError(), "");
+  EndAsTheHostDoes();
+}
+
+TEST_F(HostedTest, AnInputOnlyHostWindowIsRefusedWithThatReason) {
+  host_ = std::make_unique<TestHostWindow>(640, 480, TestHostWindow::Kind::ForInputOnly);
+  StartOnTheHostWindow();
+  std::optional<test_support::XWindowId> box;
+  for (int tries = 0; tries < 200 && !box && saver_->IsRunning(); ++tries) {
+    std::this_thread::sleep_for(50ms);
+    box = screen_.Windows().FindMapped("SCRNSAVE:Vintrel");
+  }
+  ASSERT_TRUE(box.has_value()) << StandardError();
+  EXPECT_NE(StandardError().find("is an InputOnly window: it has no pixels to draw in"), std::string::npos)
+      << StandardError();
+  saver_->Signal(SIGTERM);
+  EXPECT_EQ(saver_->WaitForExit(2s), kExitSetUpFailed);
 }
 
 // --flakes stands in for the stored setting in a hosted run only, converted

@@ -6,7 +6,7 @@
 
 namespace vintrel::hosted_test {
 
-TestHostWindow::TestHostWindow(int width, int height) : display_(test_support::OpenTestDisplay()) {
+TestHostWindow::TestHostWindow(int width, int height, Kind kind) : display_(test_support::OpenTestDisplay()) {
   if (!display_) {
     throw std::runtime_error("no X display");
   }
@@ -14,9 +14,11 @@ TestHostWindow::TestHostWindow(int width, int height) : display_(test_support::O
   XSetWindowAttributes attributes{};
   attributes.override_redirect = True;
   attributes.background_pixel = 0x808080;
+  const bool inputOnly = kind == Kind::ForInputOnly;
   id_ = static_cast<std::uint32_t>(XCreateWindow(
       display, DefaultRootWindow(display), 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height), 0,
-      CopyFromParent, InputOutput, CopyFromParent, CWOverrideRedirect | CWBackPixel, &attributes));
+      inputOnly ? 0 : CopyFromParent, inputOnly ? InputOnly : InputOutput, CopyFromParent,
+      CWOverrideRedirect | (inputOnly ? 0 : CWBackPixel), &attributes));
   XMapWindow(display, id_);
   XSync(display, False);
 }

@@ -11,8 +11,11 @@ namespace vintrel::hosted_test {
 
 class TestHostWindow {
  public:
-  // Mapped at 0,0 on $DISPLAY, filled with a grey no frame has.
-  TestHostWindow(int width, int height);
+  enum class Kind { Drawable, ForInputOnly };
+
+  // Mapped at 0,0 on $DISPLAY, filled with a grey no frame has (an
+  // InputOnly window has no pixels: it shows what is under it).
+  TestHostWindow(int width, int height, Kind kind = Kind::Drawable);
   ~TestHostWindow();
   TestHostWindow(const TestHostWindow&) = delete;
   TestHostWindow& operator=(const TestHostWindow&) = delete;

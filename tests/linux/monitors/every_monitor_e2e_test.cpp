@@ -94,6 +94,41 @@ TEST_P(EveryMonitorTest, EachMonitorShowsTheFrameAndAKeyEndsTheRun) {
   fs::remove_all(folder, ignored);
 }
 
+// A 1280 x 480 screen shows the frame once, in the middle, until it is
+// split into two monitors during the run: then each shows it.
+TEST(MonitorsChangeTest, TheOutputsFollowMonitorsThatChangeDuringTheRun) {
+  ASSERT_EQ(RunCommand("xdotool mousemove 320 240"), 0);
+  std::string pattern = (fs::temp_directory_path() / "vintrel-monitors-XXXXXX").string();
+  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+  const fs::path folder = pattern;
+  const Picture backdrop = LoadPicture((kExecutable.parent_path() / "vintrel.bmp").string());
+  e2e::XScreen screen;
+  e2e::SaverProcess saver(kExecutable, {"/s"}, {{"XDG_CONFIG_HOME", folder.string()}, {"XSCREENSAVER_WINDOW", ""}},
+                          folder / "stderr.txt");
+  const auto shows = [&](const Screenshot& shot, int x, int y) {
+    const FrameContents contents = Classify(Crop(shot, x, y, 640, 480), backdrop);
+    return contents.Backdrop > contents.BackdropPixels() * 9 / 10 && contents.BandOther == 0;
+  };
+  const auto waitFor = [&](auto&& condition) {
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (std::chrono::steady_clock::now() < deadline && saver.IsRunning()) {
+      if (condition(screen.Capture())) return true;
+      std::this_thread::sleep_for(50ms);
+    }
+    return false;
+  };
+  EXPECT_TRUE(waitFor([&](const Screenshot& shot) { return shows(shot, 320, 0); })) << "no frame in the middle";
+  ASSERT_EQ(RunCommand("xrandr --setmonitor first 640/169x480/127+0+0 screen && "
+                       "xrandr --setmonitor second 640/169x480/127+640+0 none"),
+            0);
+  EXPECT_TRUE(waitFor([&](const Screenshot& shot) { return shows(shot, 0, 0) && shows(shot, 640, 0); }))
+      << "the new monitors don't each show the frame";
+  ASSERT_EQ(RunCommand("xdotool key space"), 0);
+  EXPECT_EQ(saver.WaitForExit(1s), 0);
+  std::error_code ignored;
+  fs::remove_all(folder, ignored);
+}
+
 INSTANTIATE_TEST_SUITE_P(Layouts, EveryMonitorTest,
                          testing::Values(Layout{"sideBySide", 640, 0, false}, Layout{"oneAboveTheOther", 0, 480, false},
                                          Layout{"sideBySideWithAWindowManager", 640, 0, true}),

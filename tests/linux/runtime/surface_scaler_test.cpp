@@ -138,6 +138,64 @@ TEST(SurfaceScalerTest, ChangesOnATargetOfAnotherSizeDrawItWhole) {
   EXPECT_EQ(drawn, (std::vector<ScreenRect>{{0, 0, 1280, 1024}}));
 }
 
+// The part of a large window that can be seen, drawn alone: the same
+// pixels as that part of the whole window, whole and by its changes.
+TEST(SurfaceScalerTest, APartOfTheTargetHoldsWhatThatPartOfTheWholeDrawingHolds) {
+  const struct {
+    const char* name;
+    int width, height;
+    ScreenRect view;
+  } cases[] = {
+      {"the middle of a window", 1500, 1000, {300, 200, 640, 400}},
+      {"over a bar and the picture", 2000, 700, {0, 0, 700, 700}},
+      {"a right and bottom part", 1333, 999, {1000, 800, 333, 199}},
+      {"a view larger than the window is cut to it", 800, 600, {-50, -50, 2000, 2000}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Frame frame = PatternFrame();
+    SurfaceScaler whole(Xrgb), part(Xrgb);
+    std::vector<std::uint32_t> all(static_cast<std::size_t>(c.width * c.height));
+    const int x0 = std::max(c.view.X, 0), y0 = std::max(c.view.Y, 0);
+    const int w = std::min(c.view.X + c.view.Width, c.width) - x0, h = std::min(c.view.Y + c.view.Height, c.height) - y0;
+    std::vector<std::uint32_t> held(static_cast<std::size_t>(w * h));
+    const auto compare = [&] {
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+          ASSERT_EQ(held[static_cast<std::size_t>(y * w + x)], all[static_cast<std::size_t>((y0 + y) * c.width + x0 + x)])
+              << x0 + x << ", " << y0 + y;
+    };
+    whole.Draw(frame, all.data(), c.width, c.height, c.width * 4);
+    part.Draw(frame, held.data(), c.width, c.height, w * 4, c.view);
+    compare();
+    std::vector<software_device::FrameRect> changed{{0, 0, 640, 3}, {300, 200, 340, 260}, {630, 470, 640, 480}};
+    for (const auto& r : changed)
+      for (int y = r.Y0; y < r.Y1; ++y)
+        for (int x = r.X0; x < r.X1; ++x) frame.Pixels[static_cast<std::size_t>(y * Frame::kWidth + x)] ^= 0x5A5AU;
+    std::vector<ScreenRect> drawn;
+    part.DrawChanged(frame, held.data(), c.width, c.height, w * 4, c.view, changed, drawn);
+    whole.Draw(frame, all.data(), c.width, c.height, c.width * 4);
+    compare();
+    for (const ScreenRect& r : drawn) {
+      EXPECT_TRUE(r.X >= x0 && r.Y >= y0 && r.X + r.Width <= x0 + w && r.Y + r.Height <= y0 + h) << "outside the part";
+    }
+  }
+}
+
+// 16-bit pixels (a 15- or 16-bit screen) are the 32-bit ones, narrowed.
+TEST(SurfaceScalerTest, SixteenBitPixelsHoldWhatTheMapGives) {
+  const auto rgb565 = [](std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+    return static_cast<std::uint32_t>(((r >> 3U) << 11U) | ((g >> 2U) << 5U) | (b >> 3U));
+  };
+  const Frame frame = PatternFrame();
+  SurfaceScaler wide(rgb565, 4), narrow(rgb565, 2);
+  std::vector<std::uint32_t> expected(1001 * 333);
+  std::vector<std::uint16_t> got(1001 * 333);
+  wide.Draw(frame, expected.data(), 1001, 333, 1001 * 4);
+  narrow.Draw(frame, got.data(), 1001, 333, 1001 * 2);
+  for (std::size_t i = 0; i < got.size(); ++i) ASSERT_EQ(got[i], expected[i]) << i;
+}
+
 INSTANTIATE_TEST_SUITE_P(Screens, SurfaceScalerScaleTest,
                          testing::Values(ScaleCase{"SameSize", 640, 480, {0, 0, 640, 480}},
                                          ScaleCase{"TwiceWithBarsAboveAndBelow", 1280, 1024, {0, 32, 1280, 960}},

@@ -1,5 +1,6 @@
-// SIGTERM and SIGINT while a loop of the program's own waits: the loop is
-// woken, and once the wait is over the signal reaches whoever had it before.
+// SIGTERM, SIGINT and SIGHUP: the wait is woken at once for the normal
+// tear-down, and a process that does not finish it within the grace ends
+// with the status it was to give.
 #include "platform/linux/signals/termination_signals.h"
 
 #include <gtest/gtest.h>
@@ -8,81 +9,75 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <csignal>
+#include <chrono>
 
 namespace vintrel::linux_backend {
 namespace {
-
-volatile std::sig_atomic_t gHandled = 0;
-extern "C" void CountSignal(int) { gHandled = gHandled + 1; }
 
 bool Readable(int fd) {
   pollfd watched{fd, POLLIN, 0};
   return ::poll(&watched, 1, 0) == 1 && (watched.revents & POLLIN) != 0;
 }
 
-// Runs `body` in a child process, whose signal dispositions are its own;
-// the child's exit status, or 128 + the signal that ended it.
+struct Ending {
+  int status = -1;  // the exit status, or 128 + the signal that ended it
+  std::chrono::milliseconds after{};
+};
+
+// Runs `body` in a child process, whose signal dispositions are its own.
 template <typename Body>
-int InAChild(Body body) {
+Ending InAChild(Body body) {
+  const auto started = std::chrono::steady_clock::now();
   const pid_t child = ::fork();
   if (child == 0) {
     ::_exit(body());
   }
   int status = 0;
   ::waitpid(child, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status),
+          std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started)};
 }
 
-TEST(TerminationWatch, ASignalWakesTheWaitAndReachesTheEarlierHandlerOnlyAfterIt) {
-  for (const int signal : {SIGTERM, SIGINT}) {
+TEST(TerminationSignals, ASignalWakesTheWaitAndATearDownThatHangsEndsAfterTheGraceWithItsStatus) {
+  for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
     SCOPED_TRACE(signal);
-    EXPECT_EQ(InAChild([signal] {
-                struct sigaction earlier {};
-                earlier.sa_handler = CountSignal;
-                sigemptyset(&earlier.sa_mask);
-                ::sigaction(signal, &earlier, nullptr);
-                {
-                  const TerminationWatch watch;
-                  if (Readable(watch.WakeDescriptor()) || TerminationRequested()) return 1;
-                  ::raise(signal);
-                  if (!Readable(watch.WakeDescriptor())) return 2;  // the wait is woken
-                  if (gHandled != 0) return 3;                       // not yet the earlier handler's
-                  if (!TerminationRequested()) return 4;
-                }
-                if (gHandled != 1) return 5;  // now it is, once
-                struct sigaction now {};
-                ::sigaction(signal, nullptr, &now);
-                return now.sa_handler == CountSignal ? 0 : 6;
-              }),
-              0);
+    const Ending ending = InAChild([signal] {
+      const TerminationSignals signals;
+      if (Readable(TerminationWakeDescriptor()) || TerminationRequested()) return 10;
+      SetStatusIfCutShort(2);
+      ::raise(signal);
+      if (!Readable(TerminationWakeDescriptor()) || !TerminationRequested()) return 11;
+      // A second signal does not put the end off.
+      ::raise(SIGTERM);
+      while (true) ::pause();  // blocked for good, as in a display that never answers
+    });
+    EXPECT_EQ(ending.status, 2);
+    EXPECT_LT(ending.after, std::chrono::seconds(5));
   }
 }
 
-TEST(TerminationWatch, WithNoEarlierHandlerTheProcessEndsByTheSignalOnceTheWaitIsOver) {
-  EXPECT_EQ(InAChild([] {
-              ::signal(SIGTERM, SIG_DFL);
-              {
-                const TerminationWatch watch;
-                ::raise(SIGTERM);
-                if (!Readable(watch.WakeDescriptor())) return 2;
-              }
-              return 0;  // not reached: the signal ends the process
-            }),
-            128 + SIGTERM);
+TEST(TerminationSignals, ATearDownThatFinishesInTimeEndsAsItChooses) {
+  const Ending ending = InAChild([] {
+    {
+      const TerminationSignals signals;
+      SetStatusIfCutShort(2);
+      ::raise(SIGTERM);
+      if (!TerminationRequested()) return 10;
+    }
+    ::sleep(kTerminationGraceSeconds + 1);  // past the grace: it no longer holds
+    return 0;
+  });
+  EXPECT_EQ(ending.status, 0);
 }
 
-TEST(TerminationWatch, AnIgnoredSignalStaysIgnored) {
-  EXPECT_EQ(InAChild([] {
-              ::signal(SIGINT, SIG_IGN);
-              {
-                const TerminationWatch watch;
-                ::raise(SIGINT);
-                if (Readable(watch.WakeDescriptor()) || TerminationRequested()) return 1;
-              }
-              return 0;
-            }),
-            0);
+TEST(TerminationSignals, AnIgnoredSignalStaysIgnored) {
+  const Ending ending = InAChild([] {
+    ::signal(SIGHUP, SIG_IGN);
+    const TerminationSignals signals;
+    ::raise(SIGHUP);
+    return Readable(TerminationWakeDescriptor()) || TerminationRequested() ? 10 : 0;
+  });
+  EXPECT_EQ(ending.status, 0);
 }
 
 }  // namespace

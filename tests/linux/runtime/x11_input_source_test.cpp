@@ -76,6 +76,27 @@ TEST_F(X11InputSourceTest, TapsBeforeTheStartAreForgotten) {
   EXPECT_EQ(source.ReadKeyboard()[kKeyA], 0);
 }
 
+TEST_F(X11InputSourceTest, AKeyHeldAtTheStartCountsOnlyWhenPressedAnew) {
+  Xdotool("keydown shift keydown a");
+  ReadUntil([&] { return source.ReadKeyboard(); }, [](const KeyBytes& k) { return k[kKeyA] != 0; });
+  source.StartKeyboard();
+  for (int reading = 0; reading < 20; ++reading) {
+    const KeyBytes keys = source.ReadKeyboard();
+    EXPECT_EQ(keys[kKeyA], 0) << "held since the start";
+    EXPECT_EQ(keys[kKeyLeftShift], 0) << "held since the start";
+    std::this_thread::sleep_for(20ms);
+  }
+  Xdotool("keyup a keyup shift");
+  std::this_thread::sleep_for(100ms);
+  EXPECT_EQ(source.ReadKeyboard()[kKeyA], 0) << "its release is no press";
+  Xdotool("key a");
+  EXPECT_NE(ReadUntil([&] { return source.ReadKeyboard(); }, [](const KeyBytes& k) { return k[kKeyA] != 0; })[kKeyA], 0)
+      << "a new press of the same key";
+  Xdotool("keydown shift");
+  EXPECT_NE(ReadUntil([&] { return source.ReadKeyboard(); }, [](const KeyBytes& k) { return k[kKeyLeftShift] != 0; })[kKeyLeftShift], 0);
+  Xdotool("keyup shift");
+}
+
 TEST_F(X11InputSourceTest, MovementIsCountedSinceThePreviousReading) {
   Xdotool("mousemove 130 90");
   const PointerReading moved =

@@ -14,6 +14,7 @@ void CheckProcessFacts(Findings& check, const Arguments& arguments);
 void CheckSettings(Findings& check, const Arguments& arguments);
 void CheckTriangleBatch(Findings& check, const Arguments& arguments);
 void CheckPointerStillness(Findings& check, const Arguments& arguments);
+void CheckKeysHeldAtStart(Findings& check, const Arguments& arguments);
 void CheckDevice(Findings& check, const Arguments& arguments);
 void CheckTextures(Findings& check, const Arguments& arguments);
 void CheckForms(Findings& check, const Arguments& arguments);

@@ -13,7 +13,7 @@ int main(int argc, char** argv) {
   };
   constexpr Group kGroups[] = {
       {"process_facts", CheckProcessFacts}, {"settings", CheckSettings}, {"triangle_batch", CheckTriangleBatch},
-      {"pointer_stillness", CheckPointerStillness},
+      {"pointer_stillness", CheckPointerStillness}, {"keys_held_at_start", CheckKeysHeldAtStart},
       {"device", CheckDevice},              {"textures", CheckTextures}, {"forms", CheckForms},
       {"contract", CheckContract},          {"frame_pacer", CheckFramePacer},
   };
