@@ -18,16 +18,14 @@ struct FileCloser {
 
 }  // namespace
 
-std::unique_ptr<ShmBuffer> ShmBuffer::Create(wl_shm* shm, int width, int height, PixelFormat format) {
+std::unique_ptr<ShmBuffer> ShmBuffer::Create(wl_shm* shm, int width, int height) {
   if (width <= 0 || height <= 0) {
     return nullptr;
   }
   std::unique_ptr<ShmBuffer> self(new ShmBuffer());
   self->width_ = width;
   self->height_ = height;
-  // Rows whole 32-bit words long: a pixman compositor takes no other.
-  self->pitch_ = (width * BytesPerPixel(format) + 3) / 4 * 4;
-  self->size_ = static_cast<std::size_t>(self->pitch_) * static_cast<std::size_t>(height);
+  self->size_ = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
   const FileCloser file{memfd_create("vintrel-frame", MFD_CLOEXEC | MFD_ALLOW_SEALING)};
   if (file.fd < 0 || ftruncate(file.fd, static_cast<off_t>(self->size_)) != 0) {
     return nullptr;
@@ -36,12 +34,11 @@ std::unique_ptr<ShmBuffer> ShmBuffer::Create(wl_shm* shm, int width, int height,
   if (memory == MAP_FAILED) {
     return nullptr;
   }
-  self->pixels_ = memory;
+  self->pixels_ = static_cast<std::uint32_t*>(memory);
   // The size can't change under the compositor's mapping.
   fcntl(file.fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_SEAL);
   wl_shm_pool* pool = wl_shm_create_pool(shm, file.fd, static_cast<std::int32_t>(self->size_));
-  self->buffer_ = wl_shm_pool_create_buffer(pool, 0, width, height, self->pitch_,
-                                            format == PixelFormat::Rgb565 ? WL_SHM_FORMAT_RGB565 : WL_SHM_FORMAT_XRGB8888);
+  self->buffer_ = wl_shm_pool_create_buffer(pool, 0, width, height, self->Pitch(), WL_SHM_FORMAT_XRGB8888);
   wl_shm_pool_destroy(pool);  // the buffer keeps the memory
   static constexpr wl_buffer_listener kListener{Released};
   wl_buffer_add_listener(self->buffer_, &kListener, self.get());

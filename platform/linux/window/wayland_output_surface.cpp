@@ -36,11 +36,7 @@ OutputSurface::OutputSurface(Display& display, const Output& output, Shell shell
       outputScale_(output.scale),
       fallbackWidth_(output.modeWidth / output.scale),
       fallbackHeight_(output.modeHeight / output.scale),
-      // The frame's own 16 bits where the compositor takes them: half the
-      // memory, and the very same colours.
-      format_(display.TakesRgb565() ? PixelFormat::Rgb565 : PixelFormat::Xrgb8888),
-      scaler_(format_ == PixelFormat::Rgb565 ? &ShmBuffer::Rgb565Pixel : &ShmBuffer::XrgbPixel,
-              ShmBuffer::BytesPerPixel(format_)) {
+      scaler_(&ShmBuffer::Pixel) {
   surface_ = wl_compositor_create_surface(display.Compositor());
   if (outputScale_ > 1) {
     wl_surface_set_buffer_scale(surface_, outputScale_);
@@ -137,7 +133,7 @@ OutputSurface::Slot* OutputSurface::FreeSlot(int width, int height) {
   if (slots_.size() >= kMostBuffers) {
     return nullptr;
   }
-  std::unique_ptr<ShmBuffer> buffer = ShmBuffer::Create(display_.Shm(), width, height, format_);
+  std::unique_ptr<ShmBuffer> buffer = ShmBuffer::Create(display_.Shm(), width, height);
   if (!buffer) {
     return nullptr;
   }

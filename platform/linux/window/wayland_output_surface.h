@@ -74,7 +74,6 @@ class OutputSurface {
   int outputScale_;
   int fallbackWidth_;   // the output's mode, for a toplevel told no size
   int fallbackHeight_;
-  PixelFormat format_;
   wl_surface* surface_ = nullptr;
   zwlr_layer_surface_v1* layer_ = nullptr;
   xdg_surface* xdgSurface_ = nullptr;
