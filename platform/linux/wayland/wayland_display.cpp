@@ -114,9 +114,7 @@ void Display::Global(void* data, wl_registry* registry, std::uint32_t name, cons
   if (is(wl_compositor_interface) && self.compositor_ == nullptr) {
     self.compositor_ = BindGlobal<wl_compositor>(registry, name, &wl_compositor_interface, version, kCompositorVersion);
   } else if (is(wl_shm_interface) && self.shm_ == nullptr) {
-    static constexpr wl_shm_listener kShm{ShmFormat};
     self.shm_ = BindGlobal<wl_shm>(registry, name, &wl_shm_interface, version, kShmVersion);
-    wl_shm_add_listener(self.shm_, &kShm, &self);
   } else if (is(wl_seat_interface) && !self.seat_->Bound()) {
     self.seat_->Bind(BindGlobal<wl_seat>(registry, name, &wl_seat_interface, version, Seat::kVersion),
                      std::min(version, Seat::kVersion));
@@ -129,12 +127,6 @@ void Display::Global(void* data, wl_registry* registry, std::uint32_t name, cons
     static constexpr xdg_wm_base_listener kWmBase{WmBasePing};
     self.wmBase_ = BindGlobal<xdg_wm_base>(registry, name, &xdg_wm_base_interface, version, kWmBaseVersion);
     xdg_wm_base_add_listener(self.wmBase_, &kWmBase, &self);
-  }
-}
-
-void Display::ShmFormat(void* data, wl_shm*, std::uint32_t format) {
-  if (format == WL_SHM_FORMAT_RGB565) {
-    static_cast<Display*>(data)->takesRgb565_ = true;
   }
 }
 

@@ -57,9 +57,6 @@ class Display {
   [[nodiscard]] wl_shm* Shm() const noexcept { return shm_; }
   [[nodiscard]] zwlr_layer_shell_v1* LayerShell() const noexcept { return layerShell_; }
   [[nodiscard]] xdg_wm_base* WmBase() const noexcept { return wmBase_; }
-  // Whether shared-memory buffers may hold 16-bit R5G6B5 pixels (the
-  // frame's own), besides the 32-bit ones every compositor takes.
-  [[nodiscard]] bool TakesRgb565() const noexcept { return takesRgb565_; }
   // The seat's keyboard and pointer; there always is one, if with no devices.
   [[nodiscard]] Seat& Input() const noexcept { return *seat_; }
 
@@ -81,7 +78,6 @@ class Display {
                      std::uint32_t version);
   static void GlobalRemove(void* data, wl_registry* registry, std::uint32_t name);
   void AddOutput(std::uint32_t name, std::uint32_t version);
-  static void ShmFormat(void* data, wl_shm* shm, std::uint32_t format);
 
   wl_display* display_ = nullptr;
   wl_registry* registry_ = nullptr;
@@ -92,7 +88,6 @@ class Display {
   std::unique_ptr<Seat> seat_;
   std::vector<std::unique_ptr<Output>> outputs_;
   std::uint64_t outputsGeneration_ = 0;
-  bool takesRgb565_ = false;
 
   friend struct OutputDone;
 };
