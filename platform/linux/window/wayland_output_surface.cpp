@@ -2,6 +2,8 @@
 
 #include <wayland-client.h>
 
+#include "platform/linux/present/damage_tiles.h"
+
 #include "platform/linux/wayland/wayland_display.h"
 #include "platform/linux/wayland/layer_shell_protocol.h"
 #include "xdg-shell-client-protocol.h"
@@ -16,8 +18,11 @@ using software_device::FrameRect;
 // held waits for the next callback; more buffers would only take memory.
 constexpr std::size_t kMostBuffers = 2;
 // Past this many owed rectangles a buffer is redrawn whole: cheaper than
-// walking them all, and the list stays small.
-constexpr std::size_t kMostOwedRects = 256;
+// walking them all, and the list stays bounded. A frame of many flakes
+// changes a few hundred; a buffer owes those of two frames.
+constexpr std::size_t kMostOwedRects = 8192;
+// The compositor is told of the redrawn parts in tiles this size.
+constexpr int kDamageTile = 32;
 
 constexpr std::uint32_t kAllEdges = ZWLR_LAYER_SURFACE_V1_ANCHOR_TOP | ZWLR_LAYER_SURFACE_V1_ANCHOR_BOTTOM |
                                     ZWLR_LAYER_SURFACE_V1_ANCHOR_LEFT | ZWLR_LAYER_SURFACE_V1_ANCHOR_RIGHT;
@@ -165,7 +170,7 @@ void OutputSurface::Present(const software_device::Frame& frame, std::span<const
   // A buffer drawn whole differs from the one shown before anywhere; one
   // brought up to date differs at most where it was redrawn.
   wl_surface_attach(surface_, buffer.Get(), 0, 0);
-  for (const ScreenRect& rect : drawn_) {
+  for (const ScreenRect& rect : DamageTiles(drawn_, width, height, kDamageTile)) {
     wl_surface_damage_buffer(surface_, rect.X, rect.Y, rect.Width, rect.Height);
   }
   static constexpr wl_callback_listener kFrame{FrameDone};
