@@ -19,7 +19,8 @@
 include_guard(GLOBAL)
 
 find_package(PkgConfig REQUIRED)
-pkg_check_modules(VINTREL_WAYLAND_CLIENT REQUIRED IMPORTED_TARGET wayland-client)
+# GLOBAL: the function is called from other folders than the first includer.
+pkg_check_modules(VINTREL_WAYLAND_CLIENT REQUIRED IMPORTED_TARGET GLOBAL wayland-client)
 pkg_get_variable(vintrel_wayland_scanner_hint wayland-scanner wayland_scanner)
 find_program(VINTREL_WAYLAND_SCANNER NAMES wayland-scanner HINTS ${vintrel_wayland_scanner_hint} REQUIRED)
 
