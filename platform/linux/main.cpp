@@ -7,10 +7,10 @@
 #define SDL_MAIN_HANDLED
 #include <SDL.h>
 
-#include "platform/linux/executable_location.h"
-#include "platform/linux/hangup_signal.h"
-#include "platform/linux/linux_runtime.h"
-#include "platform/linux/saver_host.h"
+#include "platform/linux/runtime/executable_location.h"
+#include "platform/linux/signals/hangup_signal.h"
+#include "platform/linux/runtime/linux_runtime.h"
+#include "platform/linux/hosting/saver_host.h"
 #include "startup/program.h"
 
 int main(int argc, char** argv) {

@@ -7,8 +7,8 @@
 #include <filesystem>
 
 #include "contract_gtest.h"
-#include "platform/linux/gtk/gtk_toolkit.h"
-#include "platform/linux/linux_runtime.h"
+#include "platform/linux/dialog/gtk_toolkit.h"
+#include "platform/linux/runtime/linux_runtime.h"
 #include "tests/support/settings_sandbox.h"
 #include "tests/support/x_window_probe.h"
 

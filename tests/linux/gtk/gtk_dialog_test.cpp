@@ -1,7 +1,7 @@
 // The GTK dialog on a real X server (each test under its own Xvfb), driven
 // with xdotool as a user would drive it.
 
-#include "platform/linux/gtk/gtk_dialog.h"
+#include "platform/linux/dialog/gtk_dialog.h"
 
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>

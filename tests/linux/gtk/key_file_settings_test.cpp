@@ -1,4 +1,4 @@
-#include "platform/linux/gtk/key_file_settings.h"
+#include "platform/linux/settings/key_file_settings.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "platform/error.h"
-#include "platform/linux/gtk/gtk_dialog.h"
+#include "platform/linux/dialog/gtk_dialog.h"
 
 namespace vintrel::linux_backend {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/linux/hack_options.h"
+#include "platform/linux/hosting/hack_options.h"
 
 namespace vintrel::linux_backend {
 namespace {

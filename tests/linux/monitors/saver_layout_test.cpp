@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/linux/saver_layout.h"
+#include "platform/linux/window/saver_layout.h"
 
 namespace vintrel::linux_backend {
 namespace {

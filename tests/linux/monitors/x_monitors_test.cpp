@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/linux/x_monitors.h"
+#include "platform/linux/window/x_monitors.h"
 
 namespace vintrel::linux_backend {
 namespace {

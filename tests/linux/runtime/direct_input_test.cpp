@@ -1,4 +1,4 @@
-#include "platform/linux/direct_input.h"
+#include "platform/linux/input/direct_input.h"
 
 #include <gtest/gtest.h>
 

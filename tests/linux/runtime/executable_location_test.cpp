@@ -1,4 +1,4 @@
-#include "platform/linux/executable_location.h"
+#include "platform/linux/runtime/executable_location.h"
 
 #include <gtest/gtest.h>
 

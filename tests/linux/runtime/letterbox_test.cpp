@@ -1,4 +1,4 @@
-#include "platform/linux/letterbox.h"
+#include "platform/linux/present/letterbox.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/linux/message_box.h"
+#include "platform/linux/box/message_box.h"
 
 namespace vintrel::linux_backend {
 namespace {

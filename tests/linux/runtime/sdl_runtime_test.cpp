@@ -16,10 +16,10 @@
 #include <unistd.h>
 
 #include "platform/error.h"
-#include "platform/linux/linux_runtime.h"
-#include "platform/linux/sdl_frame_presenter.h"
-#include "platform/linux/sdl_saver_window.h"
-#include "platform/linux/surface_scaler.h"
+#include "platform/linux/runtime/linux_runtime.h"
+#include "platform/linux/present/sdl_frame_presenter.h"
+#include "platform/linux/window/sdl_saver_window.h"
+#include "platform/linux/present/surface_scaler.h"
 #include "tests/support/x_window_probe.h"
 
 // SDL's window-system header last: it brings Xlib, whose macros (None, True,

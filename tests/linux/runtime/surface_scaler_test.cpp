@@ -1,4 +1,4 @@
-#include "platform/linux/surface_scaler.h"
+#include "platform/linux/present/surface_scaler.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // SIGTERM and SIGINT while a loop of the program's own waits: the loop is
 // woken, and once the wait is over the signal reaches whoever had it before.
-#include "platform/linux/termination_signals.h"
+#include "platform/linux/signals/termination_signals.h"
 
 #include <gtest/gtest.h>
 #include <poll.h>

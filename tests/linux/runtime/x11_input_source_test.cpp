@@ -1,7 +1,7 @@
 // The X display's keyboard and pointer, driven for real with xdotool on a
 // private Xvfb server.
 
-#include "platform/linux/x11_input_source.h"
+#include "platform/linux/input/x11_input_source.h"
 
 #include <gtest/gtest.h>
 

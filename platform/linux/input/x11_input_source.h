@@ -1,0 +1,42 @@
+#pragma once
+// The system keyboard and pointer of an X display, read whichever window has
+// the focus. XInput2 raw events (delivered to every client that asks, even
+// during grabs) tell every key and button going down and up and every move
+// of the pointer, so a reading takes in what has arrived and asks the server
+// nothing: held keys and buttons are those that went down and not up since
+// the start (when the server's state is read once), and only after a move
+// (and now and then, for a program that moves the pointer) is the pointer's
+// position asked for, to give the movement in pixels. Without
+// XInput2 each reading asks the server for the keyboard's and pointer's
+// state. It keeps a connection of its own, so nothing the windowing library
+// does can take these events away.
+
+#include <memory>
+
+#include "platform/linux/input/input_source.h"
+
+namespace vintrel::linux_backend {
+
+class X11InputSource final : public InputSource {
+ public:
+  // Connects to $DISPLAY; throws vintrel::Error when there is no display.
+  X11InputSource();
+  ~X11InputSource() override;
+
+  KeyBytes ReadKeyboard() override;
+  void StartKeyboard() override;
+  PointerReading ReadPointer() override;
+  void StartPointer() override;
+
+  // Whether taps between two readings are seen (the server has XInput2).
+  [[nodiscard]] bool SeesTaps() const noexcept;
+  // Requests that waited for the server's answer, since the source opened:
+  // what the readings cost the server and the process.
+  [[nodiscard]] long RoundTrips() const noexcept;
+
+ private:
+  struct Connection;
+  std::unique_ptr<Connection> connection_;
+};
+
+}  // namespace vintrel::linux_backend

@@ -1,0 +1,87 @@
+#pragma once
+// The forms-and-runtime layer on Linux: the saver window on SDL, the setup
+// dialog on GTK (a module loaded when it opens), settings in a GLib key
+// file, message boxes of our own on X.
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/forms_runtime.h"
+#include "platform/run_outcome.h"
+#include "platform/linux/dialog/dialog_toolkit.h"
+#include "platform/linux/runtime/executable_location.h"
+#include "platform/linux/settings/key_file_settings.h"
+#include "platform/linux/hosting/host_window.h"
+#include "platform/linux/hosting/hosted_run.h"
+#include "platform/linux/runtime/linux_directx.h"
+#include "platform/linux/window/sdl_saver_window.h"
+#include "platform/linux/window/sdl_video.h"
+
+namespace vintrel::linux_backend {
+
+class LinuxRuntime final : public FormsRuntime {
+ public:
+  // openInput gives each DirectInput object its keyboard and pointer; by
+  // default the X display's, or none a hosted run sees. A hosted run draws
+  // into the host's window and reads the settings it was given. dialogs
+  // gives the dialog toolkit; by default the module beside the program.
+  LinuxRuntime(ProjectDescription project, ExecutableLocation location, std::string command,
+               InputSourceFactory openInput = {}, std::optional<HostedRun> hosted = std::nullopt,
+               DialogToolkitSource dialogs = {});
+  ~LinuxRuntime() override;
+
+  void RunWhileFormsLoaded() override;
+  void MsgBox(std::string_view prompt) override;
+  [[nodiscard]] std::string GetSetting(std::string_view application, std::string_view section, std::string_view key,
+                                       std::string_view defaultValue) override;
+  void SaveSetting(std::string_view application, std::string_view section, std::string_view key,
+                   std::string_view value) override;
+  [[nodiscard]] std::string Command() const override { return command_; }
+  [[nodiscard]] std::string AppPath() const override { return location_.Folder; }
+  [[nodiscard]] std::string AppExeName() const override { return location_.BaseName; }
+  void DoEvents() override;
+  RandomSequence& Random() override { return random_; }
+  std::shared_ptr<DirectX8> NewDirectX8() override;
+  std::shared_ptr<D3DX8> NewD3DX8() override;
+  [[noreturn]] void End() override;
+
+  // The process's exit status once the program has given `programResult`
+  // (platform/run_outcome.h).
+  [[nodiscard]] int ExitStatus(int programResult) const noexcept { return outcome_.ExitStatus(programResult); }
+
+ protected:
+  std::unique_ptr<NativeForm> CreateNativeForm(const FormDescription& description, NativeFormEvents events) override;
+
+ private:
+  // The loaded forms' saver windows (SDL), in load order; the other forms
+  // are GTK dialogs.
+  [[nodiscard]] std::vector<const SdlSaverWindow*> SaverWindows() const;
+  // The dialog toolkit, loaded the first time it is needed.
+  const DialogToolkit& Dialogs();
+  [[nodiscard]] bool AnyDialogLoaded() const;
+  // Asks every saver window to close (the session ends, the host is done).
+  void CloseSaverWindows() const;
+  [[nodiscard]] std::shared_ptr<SdlWindow> SdlWindowOf(WindowHandle handle) const;
+  // Handles one SDL event. Idle: no saver run is polling the input, so a
+  // key or button in the saver window closes it.
+  void Handle(const SDL_Event& event, bool idle);
+
+  ProjectDescription project_;
+  ExecutableLocation location_;
+  std::string command_;
+  InputSourceFactory openInput_;
+  DialogToolkitSource dialogSource_;
+  const DialogToolkit* dialogs_ = nullptr;
+  KeyFileSettings settings_;
+  RandomSequence random_;
+  std::optional<HostedRun> hosted_;
+  std::unique_ptr<HostWindowGuard> hostWindow_;  // outlives the video subsystem
+  std::shared_ptr<SdlVideo> video_;  // started with the first saver window
+  RunOutcome outcome_;
+  std::string lastWindowFailure_;  // said once on standard error, however often tried
+};
+
+}  // namespace vintrel::linux_backend
