@@ -1,19 +1,19 @@
 #include "platform/linux/runtime/linux_runtime.h"
 
 #include <algorithm>
+#include <chrono>
 #include <iostream>
+#include <thread>
 #include <utility>
 
 #include "platform/error.h"
-#include "platform/linux/hosting/host_input_source.h"
-#include "platform/linux/box/message_box.h"
-#include "platform/linux/input/x11_input_source.h"
+#include "platform/linux/window/x11_display_path.h"
 #include "platform/software_device/software_d3dx8.h"
 
 namespace vintrel::linux_backend {
 namespace {
 
-constexpr Uint32 kIdleWaitMilliseconds = 100;
+constexpr std::chrono::milliseconds kIdleWait{100};
 
 }  // namespace
 
@@ -25,27 +25,27 @@ LinuxRuntime::LinuxRuntime(ProjectDescription project, ExecutableLocation locati
       command_(std::move(command)),
       openInput_(std::move(openInput)),
       dialogSource_(std::move(dialogs)),
-      hosted_(std::move(hosted)) {
+      hosted_(std::move(hosted)),
+      displayRequest_(hosted_ ? DisplayRequest::X11 : RequestedDisplay()) {
   if (!dialogSource_) {
     dialogSource_ = DialogModuleIn(location_.Folder);
   }
   if (hosted_) {
-    hostWindow_ = std::make_unique<HostWindowGuard>(hosted_->window);
-  }
-  if (!openInput_ && hosted_) {
-    openInput_ = [] { return std::make_shared<HostInputSource>(); };
-  }
-  if (!openInput_) {
-    openInput_ = [] { return std::make_shared<X11InputSource>(); };
+    display_ = std::make_unique<X11DisplayPath>(hosted_->window);
   }
 }
 
 LinuxRuntime::~LinuxRuntime() {
-  // Windows go before the video subsystem they live in.
+  // Windows go before the display they live on.
   DestroyNativeForms();
-  if (hostWindow_) {
-    hostWindow_->Settle();
+  display_.reset();
+}
+
+DisplayPath& LinuxRuntime::Display() {
+  if (!display_) {
+    display_ = OpenDisplayPath(displayRequest_);
   }
+  return *display_;
 }
 
 std::unique_ptr<NativeForm> LinuxRuntime::CreateNativeForm(const FormDescription& description,
@@ -53,14 +53,7 @@ std::unique_ptr<NativeForm> LinuxRuntime::CreateNativeForm(const FormDescription
   try {
     std::unique_ptr<NativeForm> form;
     if (description.Border == BorderStyle::None) {
-      if (hostWindow_) {
-        hostWindow_->Find();
-      }
-      if (!video_) {
-        video_ = SdlVideo::Start();
-      }
-      form = std::make_unique<SdlSaverWindow>(
-          hostWindow_ ? hostWindow_->Adopt(video_) : SdlWindow::CreateSaverWindow(video_), std::move(events));
+      form = Display().OpenSaverWindow(std::move(events));
     } else {
       form = Dialogs().CreateDialog(description, std::move(events), location_.Folder + "/vintrel-32.png");
     }
@@ -83,33 +76,30 @@ std::unique_ptr<NativeForm> LinuxRuntime::CreateNativeForm(const FormDescription
 
 const DialogToolkit& LinuxRuntime::Dialogs() {
   if (dialogs_ == nullptr) {
+    SteerDialogToolkit(displayRequest_);
     dialogs_ = &dialogSource_();
   }
   return *dialogs_;
 }
 
-std::vector<const SdlSaverWindow*> LinuxRuntime::SaverWindows() const {
-  std::vector<const SdlSaverWindow*> windows;
+std::vector<const SaverWindow*> LinuxRuntime::SaverWindows() const {
+  std::vector<const SaverWindow*> windows;
   for (const Form* form : LoadedForms()) {
-    if (const auto* window = dynamic_cast<const SdlSaverWindow*>(NativeOf(*form))) {
+    if (const auto* window = dynamic_cast<const SaverWindow*>(NativeOf(*form))) {
       windows.push_back(window);
     }
   }
   return windows;
 }
 
-void LinuxRuntime::CloseSaverWindows() const {
-  for (const SdlSaverWindow* window : SaverWindows()) {
-    window->RequestClose();
-  }
-}
-
 bool LinuxRuntime::AnyDialogLoaded() const { return LoadedForms().size() > SaverWindows().size(); }
 
-std::shared_ptr<SdlWindow> LinuxRuntime::SdlWindowOf(WindowHandle handle) const {
-  for (const SdlSaverWindow* window : SaverWindows()) {
+SaverWindow* LinuxRuntime::SaverWindowOf(WindowHandle handle) const {
+  for (const SaverWindow* window : SaverWindows()) {
     if (window->Handle() == handle) {
-      return window->Window();
+      // The runtime owns its forms' native windows; the lookup is const only
+      // because it walks them.
+      return const_cast<SaverWindow*>(window);
     }
   }
   return nullptr;
@@ -120,11 +110,10 @@ void LinuxRuntime::RunWhileFormsLoaded() {
   while (AnyFormLoaded()) {
     if (AnyDialogLoaded()) {
       Dialogs().RunIteration();
+    } else if (display_) {
+      display_->Pump(SaverWindows(), true, kIdleWait);
     } else {
-      SDL_Event event;
-      if (SDL_WaitEventTimeout(&event, static_cast<int>(kIdleWaitMilliseconds)) != 0) {
-        Handle(event, true);
-      }
+      std::this_thread::sleep_for(kIdleWait);
     }
     RunReportedEvents();
   }
@@ -132,15 +121,8 @@ void LinuxRuntime::RunWhileFormsLoaded() {
 
 void LinuxRuntime::DoEvents() {
   outcome_.NoteEventPumpPass();
-  if (video_) {
-    SDL_Event event;
-    while (SDL_PollEvent(&event) != 0) {
-      Handle(event, false);
-    }
-  }
-  // The host's window went away: the host is done with the run.
-  if (hostWindow_ && hostWindow_->WindowGone()) {
-    CloseSaverWindows();
+  if (display_) {
+    display_->Pump(SaverWindows(), false, std::chrono::milliseconds{0});
   }
   // No dialog can be up before its toolkit was loaded: the saver's frame
   // loop passes here every frame and needn't look.
@@ -150,40 +132,18 @@ void LinuxRuntime::DoEvents() {
   RunReportedEvents();
 }
 
-void LinuxRuntime::Handle(const SDL_Event& event, bool idle) {
-  if (hostWindow_) {
-    hostWindow_->Notice(event);
-  }
-  if (event.type == SDL_QUIT) {
-    CloseSaverWindows();
-    return;
-  }
-  std::uint32_t windowId = 0;
-  if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE) {
-    windowId = event.window.windowID;
-  } else if (idle && event.type == SDL_KEYDOWN) {
-    windowId = event.key.windowID;
-  } else if (idle && event.type == SDL_MOUSEBUTTONDOWN) {
-    windowId = event.button.windowID;
-  } else {
-    return;
-  }
-  for (const SdlSaverWindow* window : SaverWindows()) {
-    if (window->Window()->Id() == windowId) {
-      window->RequestClose();
-    }
-  }
-}
-
 void LinuxRuntime::MsgBox(std::string_view prompt) {
-  SDL_Window* parent = nullptr;
-  for (const SdlSaverWindow* window : SaverWindows()) {
-    if (window->Window()->IsShown()) {
-      parent = window->Window()->Get();
-      break;
+  // No window yet: the box goes where the saver would have.
+  DisplayPath* display = display_.get();
+  if (display == nullptr) {
+    try {
+      display = &Display();
+    } catch (const Error&) {
+      display_ = std::make_unique<X11DisplayPath>();  // it writes the line on standard error at least
+      display = display_.get();
     }
   }
-  ShowMessageBox(project_.Title, prompt, parent);
+  display->ShowMessageBox(project_.Title, prompt, SaverWindows());
 }
 
 std::string LinuxRuntime::GetSetting(std::string_view application, std::string_view section, std::string_view key,
@@ -206,7 +166,12 @@ void LinuxRuntime::SaveSetting(std::string_view application, std::string_view se
 std::shared_ptr<DirectX8> LinuxRuntime::NewDirectX8() {
   // The DirectX objects live inside the program's forms, which go before
   // this runtime.
-  return std::make_shared<LinuxDirectX8>([this](WindowHandle handle) { return SdlWindowOf(handle); }, openInput_);
+  InputSourceFactory input = openInput_;
+  if (!input) {
+    input = [this] { return Display().Input()(); };
+  }
+  return std::make_shared<LinuxDirectX8>([this](WindowHandle handle) { return SaverWindowOf(handle); },
+                                         std::move(input));
 }
 
 std::shared_ptr<D3DX8> LinuxRuntime::NewD3DX8() {
