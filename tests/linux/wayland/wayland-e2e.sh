@@ -19,7 +19,7 @@ settings=$XDG_CONFIG_HOME/vintrel/settings.ini
 
 # The manual choice of path, and of the surfaces the native path uses.
 choose_x11=(env VINTREL_DISPLAY=x11)
-choose_toplevels=(env VINTREL_WAYLAND_SHELL=xdg)
+choose_toplevels=(env VINTREL_DISPLAY=wayland-toplevel)
 
 saver=
 pointer_pid=
