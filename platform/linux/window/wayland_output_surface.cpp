@@ -11,9 +11,10 @@ namespace {
 
 using software_device::FrameRect;
 
-// Two buffers alternate while the compositor keeps up; a third covers one
-// it holds a little longer. More would only take memory.
-constexpr std::size_t kMostBuffers = 3;
+// Two buffers alternate: the compositor may show straight from the one it
+// was given last until the next one comes. A frame that finds both still
+// held waits for the next callback; more buffers would only take memory.
+constexpr std::size_t kMostBuffers = 2;
 // Past this many owed rectangles a buffer is redrawn whole: cheaper than
 // walking them all, and the list stays small.
 constexpr std::size_t kMostOwedRects = 256;

@@ -4,9 +4,9 @@
 // surface anchored to all four edges, over panels and bars, taking the
 // keyboard; without, an xdg_toplevel full screen on the output.
 //
-// Presenting draws into a buffer the compositor has released (at most
-// three), redraws only what shows the frame's changed rectangles, damages
-// just those, and asks for a frame callback: until it comes the surface is
+// Presenting draws into a buffer the compositor has released (of two),
+// redraws only what shows the frame's changed rectangles, damages just
+// those, and asks for a frame callback: until it comes the surface is
 // passed over and owes its buffers the changes it missed.
 
 #include <cstdint>
