@@ -223,6 +223,20 @@ case_a_surface_entered_under_a_pointer_just_moving_keeps_it_running() { # --outp
   expect_end 1 0 "then a motion"
 }
 
+case_a_key_held_as_the_run_starts_keeps_it_running_until_a_new_press() { # --outputs 2
+  # Held down before the saver's keyboard exists, let go 3 s into the run:
+  # neither is a press of the run's own.
+  wtype -P space -s 3000 -p space &
+  local holder=$!
+  sleep 0.5
+  start_saver
+  expect_frame_on 1
+  wait "$holder"
+  expect_running 0.5 "a key held as it started was let go"
+  press_key a
+  expect_end 1 0 "then a key"
+}
+
 case_the_toplevel_path_covers_both_outputs() { # --outputs 2
   start "${choose_toplevels[@]}" "$program" /s
   expect_frame_on 1 2
