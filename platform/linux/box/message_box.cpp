@@ -59,6 +59,17 @@ std::string WrapForBox(std::string_view prompt, std::size_t width) {
 }
 
 void ShowMessageBox(std::string_view title, std::string_view prompt, SDL_Window* parent) {
+  std::uintptr_t parentWindow = 0;
+  SDL_SysWMinfo native;
+  SDL_VERSION(&native.version);
+  if (parent != nullptr && SDL_GetWindowWMInfo(parent, &native) == SDL_TRUE && native.subsystem == SDL_SYSWM_X11) {
+    parentWindow = static_cast<std::uintptr_t>(native.info.x11.window);
+  }
+  ShowMessageBoxThrough(title, prompt, parentWindow, &ShowX11MessageBox);
+}
+
+void ShowMessageBoxThrough(std::string_view title, std::string_view prompt, std::uintptr_t parent,
+                           const std::function<MessageBoxAnswer(const MessageBoxRequest&)>& show) {
   const std::string asOneLine = OneLine(prompt);
   std::fprintf(stderr, "%s\n", asOneLine.c_str());
   std::fflush(stderr);
@@ -80,15 +91,11 @@ void ShowMessageBox(std::string_view title, std::string_view prompt, SDL_Window*
     request.Lines.push_back(std::move(line));
     start = end + 1;
   }
-  SDL_SysWMinfo native;
-  SDL_VERSION(&native.version);
-  if (parent != nullptr && SDL_GetWindowWMInfo(parent, &native) == SDL_TRUE && native.subsystem == SDL_SYSWM_X11) {
-    request.Parent = static_cast<std::uintptr_t>(native.info.x11.window);
-  }
+  request.Parent = parent;
   const TerminationWatch watch;
   request.Wake = watch.WakeDescriptor();
   // Where there is no display, the line above is all there is.
-  static_cast<void>(ShowX11MessageBox(request));
+  static_cast<void>(show(request));
 }
 
 }  // namespace vintrel::linux_backend

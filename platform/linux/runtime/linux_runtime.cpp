@@ -43,7 +43,15 @@ LinuxRuntime::~LinuxRuntime() {
 
 DisplayPath& LinuxRuntime::Display() {
   if (!display_) {
-    display_ = OpenDisplayPath(displayRequest_);
+    // Wayland's message boxes are the dialog toolkit's, on Wayland too.
+    display_ = OpenDisplayPath(displayRequest_, [this]() -> const DialogToolkit* {
+      try {
+        if (dialogs_ == nullptr) SteerDialogToolkit(DisplayRequest::Wayland);
+        return &Dialogs();
+      } catch (const Error&) {
+        return nullptr;
+      }
+    });
   }
   return *display_;
 }

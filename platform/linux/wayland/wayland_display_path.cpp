@@ -30,8 +30,9 @@ void CloseAll(std::span<const SaverWindow* const> windows) {
 
 }  // namespace
 
-WaylandDisplayPath::WaylandDisplayPath(std::shared_ptr<wayland::Display> display, wayland::Shell shell)
-    : display_(std::move(display)), shell_(OfferedShell(*display_, shell)) {}
+WaylandDisplayPath::WaylandDisplayPath(std::shared_ptr<wayland::Display> display, wayland::Shell shell,
+                                       ToolkitSource boxes)
+    : display_(std::move(display)), shell_(OfferedShell(*display_, shell)), boxes_(std::move(boxes)) {}
 
 WaylandDisplayPath::~WaylandDisplayPath() = default;
 
@@ -79,7 +80,10 @@ void WaylandDisplayPath::ShowMessageBox(std::string_view title, std::string_view
       hidden.push_back(std::move(surfaces));
     }
   }
-  linux_backend::ShowMessageBox(title, prompt, nullptr);
+  const DialogToolkit* toolkit = boxes_ ? boxes_() : nullptr;
+  ShowMessageBoxThrough(title, prompt, 0, [toolkit](const MessageBoxRequest& request) {
+    return toolkit != nullptr ? toolkit->ShowMessageBox(request) : MessageBoxAnswer::NoDisplay;
+  });
   for (const auto& surfaces : hidden) {
     surfaces->Show();
   }

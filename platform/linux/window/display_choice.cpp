@@ -30,7 +30,7 @@ DisplayRequest RequestedDisplay() {
   return *request;
 }
 
-std::unique_ptr<DisplayPath> OpenDisplayPath(DisplayRequest request) {
+std::unique_ptr<DisplayPath> OpenDisplayPath(DisplayRequest request, std::function<const DialogToolkit*()> boxes) {
   if (request == DisplayRequest::X11) {
     return std::make_unique<X11DisplayPath>();
   }
@@ -48,7 +48,8 @@ std::unique_ptr<DisplayPath> OpenDisplayPath(DisplayRequest request) {
   }
   return std::make_unique<WaylandDisplayPath>(std::move(display), request == DisplayRequest::WaylandToplevel
                                                                       ? wayland::Shell::FullScreenToplevel
-                                                                      : wayland::Shell::LayerOverlay);
+                                                                      : wayland::Shell::LayerOverlay,
+                                              std::move(boxes));
 }
 
 void SteerDialogToolkit(DisplayRequest request) {

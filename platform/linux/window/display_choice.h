@@ -10,7 +10,7 @@
 #include <optional>
 #include <string_view>
 
-#include "platform/linux/hosting/hack_options.h"
+#include "platform/linux/dialog/dialog_toolkit.h"
 #include "platform/linux/window/display_path.h"
 
 namespace vintrel::linux_backend {
@@ -29,8 +29,10 @@ DisplayRequest RequestedDisplay();
 
 // The path asked for. Raises 68 "Device unavailable" when Wayland is asked
 // for by hand and no compositor answers (saying why); automatically, that
-// is X11's path.
-std::unique_ptr<DisplayPath> OpenDisplayPath(DisplayRequest request);
+// is X11's path. `boxes` gives the dialog toolkit that shows Wayland's
+// message boxes (null: none can be had).
+std::unique_ptr<DisplayPath> OpenDisplayPath(DisplayRequest request,
+                                             std::function<const DialogToolkit*()> boxes = {});
 
 // The setup dialog's toolkit (GTK) shows on the display asked for by hand:
 // GDK_BACKEND, unless already set, before the toolkit starts.
