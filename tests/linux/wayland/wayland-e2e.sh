@@ -60,6 +60,7 @@ start_saver() { start "$program" /s; }
 # Whether the process still runs (an ended child stays a zombie until waited for).
 runs() { [[ -e /proc/$1 ]] && ! grep -q '^State:.*Z' "/proc/$1/status" 2>/dev/null; }
 saver_runs() { runs "$saver"; }
+signal_saver() { kill -"$1" "$saver"; }
 saver_ended() { ! saver_runs; }
 
 # expect_end SECONDS STATUS WHAT: the saver ends within SECONDS with STATUS.
@@ -272,8 +273,9 @@ case_swayidle_starts_it_on_idle_and_input_ends_it() { # --outputs 2
   done
 }
 
-case_the_set_up_failure_box_shows_and_enter_answers_it() { # --outputs 2
-  # No flake picture beside the program.
+# The saver with no flake picture beside it shows its set-up failure box;
+# then ANSWER ... ends it with status 2 within two seconds.
+failure_box_then() {
   local broken=$work/broken
   mkdir -p "$broken"
   cp "$program" "$kit/program/vintrel.bmp" "$kit/program/vintrel-dialogs.so" "$broken/"
@@ -281,40 +283,25 @@ case_the_set_up_failure_box_shows_and_enter_answers_it() { # --outputs 2
   wait_until 20 has_view "$saver" xdg_shell SCRNSAVE:Vintrel ||
     fail "no set-up failure box in sway's windows: $(views)"
   echo "the box shows: $(views | awk -v pid="$saver" '$1 == pid')"
-  press_key Return
-  expect_end 2 2 "Return in the box"
+  "$@"
+  expect_end 2 2 "$* with the box up"
 }
-
-# Where a process's first window is, in the layout: "X Y".
-view_origin() {
-  swaymsg -t get_tree -r | python3 -c '
-import json, sys
-def walk(node):
-    if node.get("pid") == int(sys.argv[1]):
-        return node["rect"]
-    for child in node.get("nodes", []) + node.get("floating_nodes", []):
-        found = walk(child)
-        if found:
-            return found
-rect = walk(json.load(sys.stdin))
-print(rect["x"], rect["y"])' "$1"
+case_the_set_up_failure_box_shows_and_enter_answers_it() { # --outputs 2
+  failure_box_then press_key Return
+}
+case_sigterm_closes_the_set_up_failure_box() { # --outputs 1
+  failure_box_then signal_saver TERM
 }
 
 case_the_setup_dialog_opens_on_wayland_and_saves() { # --outputs 1 --xwayland
   # Xwayland is there too: the dialog is GTK's Wayland window all the same.
-  start_pointer
+  # wtype's keyboard comes with a keymap of its own after the dialog opened,
+  # as a keyboard plugged in later does.
   start "$program" /c
   wait_until 30 has_view "$saver" xdg_shell "Vintrel Setup" ||
     fail "no setup dialog of its own in sway's windows: $(views)"
-  wtype -s 300 -M ctrl -k a -m ctrl -k BackSpace -d 20 250
-  # OK is clicked: GTK's key bindings (Return for the default button) don't
-  # match the keymap wtype makes up (Escape and the text do, by key value).
-  # OK sits at 276, 12 (61 x 22) of the dialog's client area, as described.
-  local x y
-  read -r x y <<<"$(view_origin "$saver")"
-  swaymsg seat - cursor set $((x + 306)) $((y + 23)) >/dev/null
-  pointer button left
-  expect_end 10 0 "OK in the dialog"
+  wtype -s 300 -M ctrl -k a -m ctrl -k BackSpace -d 20 250 -k Return
+  expect_end 10 0 "Return in the dialog"
   grep -qx 'Number of Snowflakes=250' "$settings" || fail "stored: $(cat "$settings" 2>/dev/null)"
   echo "stored 250"
 }
@@ -322,7 +309,7 @@ case_the_setup_dialog_opens_on_wayland_and_saves() { # --outputs 1 --xwayland
 case_sigterm_ends_it() { # --outputs 2
   start_saver
   expect_frame_on 1 2
-  kill -TERM "$saver"
+  signal_saver TERM
   expect_end 1 0 SIGTERM
 }
 
