@@ -173,7 +173,6 @@ void OutputSurface::Present(const software_device::Frame& frame, std::span<const
   wl_callback_add_listener(frameCallback_, &kFrame, this);
   wl_surface_commit(surface_);
   buffer.HandOver();
-  ++framesShown_;
 }
 
 }  // namespace vintrel::linux_backend::wayland

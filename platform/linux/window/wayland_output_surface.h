@@ -41,12 +41,11 @@ class OutputSurface {
   ~OutputSurface();
 
   [[nodiscard]] std::uint32_t OutputName() const noexcept { return outputName_; }
+  [[nodiscard]] int OutputScale() const noexcept { return outputScale_; }
   // The compositor closed the surface (its output went) or asked the
   // toplevel to close (the user, through the desktop).
   [[nodiscard]] bool Closed() const noexcept { return closed_; }
   [[nodiscard]] bool CloseAsked() const noexcept { return closeAsked_; }
-  // Configured and with a frame shown at least once.
-  [[nodiscard]] bool ShowsFrame() const noexcept { return framesShown_ > 0; }
 
   // `changed` null: the whole frame differs from the one before.
   void Present(const software_device::Frame& frame, std::span<const software_device::FrameRect> const* changed);
@@ -87,7 +86,6 @@ class OutputSurface {
   bool configured_ = false;
   bool closed_ = false;
   bool closeAsked_ = false;
-  long framesShown_ = 0;
   std::vector<Slot> slots_;
   SurfaceScaler scaler_;
   std::vector<ScreenRect> drawn_;

@@ -34,11 +34,14 @@ void WaylandSurfaces::FollowOutputs() {
   }
   followedGeneration_ = display_->OutputsGeneration();
   const auto& outputs = display_->Outputs();
-  const auto hasOutput = [&](std::uint32_t name) {
-    return std::any_of(outputs.begin(), outputs.end(), [name](const auto& output) { return output->name == name; });
+  // An output that changed its scale gets a surface made anew at it.
+  const auto stillFits = [&](const OutputSurface& surface) {
+    return std::any_of(outputs.begin(), outputs.end(), [&](const auto& output) {
+      return output->name == surface.OutputName() && output->scale == surface.OutputScale();
+    });
   };
   std::erase_if(surfaces_, [&](const std::unique_ptr<OutputSurface>& surface) {
-    return surface->Closed() || !hasOutput(surface->OutputName());
+    return surface->Closed() || !stillFits(*surface);
   });
   for (const auto& output : outputs) {
     const bool covered = std::any_of(surfaces_.begin(), surfaces_.end(),
@@ -52,11 +55,6 @@ void WaylandSurfaces::FollowOutputs() {
 
 bool WaylandSurfaces::CloseAsked() const {
   return std::any_of(surfaces_.begin(), surfaces_.end(), [](const auto& surface) { return surface->CloseAsked(); });
-}
-
-bool WaylandSurfaces::EveryOutputShowsFrame() const {
-  return shown_ && surfaces_.size() == display_->Outputs().size() &&
-         std::all_of(surfaces_.begin(), surfaces_.end(), [](const auto& surface) { return surface->ShowsFrame(); });
 }
 
 void WaylandSurfaces::Present(const software_device::Frame& frame,

@@ -32,8 +32,6 @@ class WaylandSurfaces {
   void FollowOutputs();
   // The desktop asked a surface to close (a toplevel's close).
   [[nodiscard]] bool CloseAsked() const;
-  // Every output has a surface showing a frame.
-  [[nodiscard]] bool EveryOutputShowsFrame() const;
 
   void Present(const software_device::Frame& frame, std::span<const software_device::FrameRect> const* changed);
 
