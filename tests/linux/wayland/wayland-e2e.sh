@@ -158,14 +158,18 @@ case_both_outputs_show_the_whole_frame() { # --outputs 2 --xwayland
   expect_end 1 0 "a key"
 }
 
-case_an_output_added_during_the_run_gets_its_surface_and_a_removed_one_loses_it() { # --outputs 1
+# sway 1.7 can add a headless output but not unplug one (its global stays):
+# turned off and on again is as near as it comes.
+case_an_output_added_during_the_run_gets_its_surface_and_keeps_it_when_turned_off_and_on() { # --outputs 1
   start_saver
   expect_frame_on 1
   swaymsg create_output >/dev/null
   expect_frame_on 2
   swaymsg output HEADLESS-2 disable >/dev/null
-  expect_running 1 "an output was removed"
+  expect_running 1 "an output was turned off"
   expect_frame_on 1
+  swaymsg output HEADLESS-2 enable >/dev/null
+  expect_frame_on 2
   press_key space
   expect_end 1 0 "a key"
 }
