@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 #include <poll.h>
@@ -58,7 +59,11 @@ std::shared_ptr<Display> Display::Connect(const char* name, std::string& why) {
   std::shared_ptr<Display> self(new Display());
   self->display_ = wl_display_connect(name);
   if (self->display_ == nullptr) {
-    why = std::string("no Wayland compositor answers on \"") + (name != nullptr ? name : "$WAYLAND_DISPLAY") + "\"";
+    const char* variable = std::getenv("WAYLAND_DISPLAY");
+    why = name != nullptr ? std::string("no Wayland compositor answers on \"") + name + "\""
+          : variable != nullptr && *variable != '\0'
+              ? std::string("no Wayland compositor answers on \"") + variable + "\" (WAYLAND_DISPLAY)"
+              : std::string("no Wayland compositor answers on \"wayland-0\" (WAYLAND_DISPLAY is not set)");
     return nullptr;
   }
   self->seat_ = std::make_unique<Seat>();

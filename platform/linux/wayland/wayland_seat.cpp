@@ -119,6 +119,10 @@ void Seat::Capabilities(void* data, wl_seat* seat, std::uint32_t capabilities) {
 }
 
 void Seat::SetCursorVisible(bool visible) {
+  // The device says so every frame: only a change is sent.
+  if (visible == cursorVisible_) {
+    return;
+  }
   cursorVisible_ = visible;
   HideCursorIfAsked();
 }

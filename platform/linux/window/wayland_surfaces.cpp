@@ -16,7 +16,7 @@ WaylandSurfaces::~WaylandSurfaces() {
 
 void WaylandSurfaces::Show() {
   shown_ = true;
-  followedGeneration_ = display_->OutputsGeneration() - 1;
+  followed_ = false;
   FollowOutputs();
 }
 
@@ -29,9 +29,10 @@ void WaylandSurfaces::Hide() {
 void WaylandSurfaces::FollowOutputs() {
   const bool anyClosed = std::any_of(surfaces_.begin(), surfaces_.end(),
                                      [](const std::unique_ptr<OutputSurface>& surface) { return surface->Closed(); });
-  if (!shown_ || (followedGeneration_ == display_->OutputsGeneration() && !anyClosed)) {
+  if (!shown_ || (followed_ && followedGeneration_ == display_->OutputsGeneration() && !anyClosed)) {
     return;
   }
+  followed_ = true;
   followedGeneration_ = display_->OutputsGeneration();
   const auto& outputs = display_->Outputs();
   // An output that changed its scale gets a surface made anew at it.

@@ -41,6 +41,7 @@ class WaylandSurfaces {
   std::shared_ptr<Display> display_;
   Shell shell_;
   bool shown_ = false;
+  bool followed_ = false;  // the surfaces match the outputs of followedGeneration_
   std::uint64_t followedGeneration_ = 0;
   std::vector<std::unique_ptr<OutputSurface>> surfaces_;
 };
