@@ -182,23 +182,31 @@ case_a_key_ends_the_run_within_a_second() { # --outputs 2
   expect_end 1 0 "a key"
 }
 
-# What a pointer does, over the saver's surfaces, that ends the run.
+# What a pointer does over the saver's surfaces. Only movement ends the run:
+# a button or the wheel alone does not, on every backend; a motion after it does.
 pointer_input() {
   start_pointer
   start_saver
   expect_frame_on 1
   expect_running 0.5 "the surfaces appeared under the pointer"
+}
+pointer_input_then_motion() {
+  pointer_input
   "$@"
-  expect_end 1 0 "$*"
+  expect_running 1 "$* (no movement)"
+  move_cursor 1 0
+  expect_end 1 0 "a motion after $*"
 }
-case_a_button_ends_the_run_within_a_second() { # --outputs 2
-  pointer_input pointer button left
+case_a_button_alone_keeps_it_running() { # --outputs 2
+  pointer_input_then_motion pointer button left
 }
-case_a_wheel_step_ends_the_run_within_a_second() { # --outputs 2
-  pointer_input pointer wheel 1
+case_a_wheel_step_alone_keeps_it_running() { # --outputs 2
+  pointer_input_then_motion pointer wheel 1
 }
 case_a_one_pixel_motion_ends_the_run_within_a_second() { # --outputs 2
-  pointer_input move_cursor 1 0
+  pointer_input
+  move_cursor 1 0
+  expect_end 1 0 "a one-pixel motion"
 }
 
 case_the_pointer_at_rest_keeps_it_running() { # --outputs 2
