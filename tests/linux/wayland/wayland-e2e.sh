@@ -327,9 +327,8 @@ case_sigterm_ends_it() { # --outputs 2
 
 # The X11 path under Xwayland: the pointer last moved where no X window was,
 # so Xwayland's idea of its place is stale until the saver's window maps and
-# the pointer enters it. That jump is no movement. KNOWN TO FAIL until the
-# X11 input takes the pointer's place after its window maps as its baseline:
-# today that saver ends by itself about 0.2 s after it starts.
+# the pointer enters it. That jump is no movement (it used to end the saver
+# about 0.2 s after it started); a motion after it still ends the run.
 case_under_xwayland_a_stale_pointer_keeps_it_running() { # --outputs 2 --xwayland
   start_pointer
   move_cursor 200 200
