@@ -16,6 +16,7 @@ vintrel_import_library(Xau xau)                       # libxau-dev: the authorit
 vintrel_import_library(XInput2 xi)                    # libxi-dev: the whole keyboard and pointer
 vintrel_import_library(XShm xext)                     # libxext-dev: MIT-SHM
 vintrel_import_library(XMonitors xrandr xinerama)     # libxrandr-dev, libxinerama-dev
+vintrel_import_library(WaylandClient wayland-client)  # libwayland-dev: the Wayland path
 vintrel_import_library(GLib glib-2.0)                 # libglib2.0-dev: the settings store
 vintrel_import_library(GTK3 gtk+-3.0)                 # libgtk-3-dev: the setup dialog
 if(BUILD_TESTING)

@@ -12,6 +12,15 @@
 namespace vintrel::linux_backend {
 
 void ShowMessageBox(std::string_view title, std::string_view prompt, SDL_Window* parent) {
+  std::uintptr_t parentWindow = 0;
+  if (const X11WindowOfSdl x = X11WindowOf(parent)) {
+    parentWindow = static_cast<std::uintptr_t>(x.window);
+  }
+  ShowMessageBoxThrough(title, prompt, parentWindow, &ShowX11MessageBox);
+}
+
+void ShowMessageBoxThrough(std::string_view title, std::string_view prompt, std::uintptr_t parent,
+                           const std::function<MessageBoxAnswer(const MessageBoxRequest&)>& show) {
   const std::string asOneLine = OneLine(prompt);
   std::fprintf(stderr, "%s\n", asOneLine.c_str());
   std::fflush(stderr);
@@ -24,12 +33,10 @@ void ShowMessageBox(std::string_view title, std::string_view prompt, SDL_Window*
   // 60 characters fit a 640-pixel screen.
   constexpr std::size_t kBoxLineWidth = 60;
   request.Lines = BoxLines(prompt, kBoxLineWidth);
-  if (const X11WindowOfSdl x = X11WindowOf(parent)) {
-    request.Parent = static_cast<std::uintptr_t>(x.window);
-  }
+  request.Parent = parent;
   request.Wake = TerminationWakeDescriptor();
   // Where there is no display, the line above is all there is.
-  static_cast<void>(ShowX11MessageBox(request));
+  static_cast<void>(show(request));
 }
 
 }  // namespace vintrel::linux_backend

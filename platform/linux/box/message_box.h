@@ -1,7 +1,11 @@
 #pragma once
 // The runtime's modal message box: the prompt, one OK button, no icon.
 
+#include <cstdint>
+#include <functional>
 #include <string_view>
+
+#include "platform/linux/box/x11_message_box.h"
 
 struct SDL_Window;
 
@@ -14,5 +18,10 @@ namespace vintrel::linux_backend {
 // SIGTERM or SIGINT closes it at once and then takes its course
 // (termination_signals.h), and once one has come no further box is shown.
 void ShowMessageBox(std::string_view title, std::string_view prompt, SDL_Window* parent);
+
+// The same, with the box shown by `show` (X11's own, or the dialog
+// toolkit's on Wayland) over the window `parent` (0: none).
+void ShowMessageBoxThrough(std::string_view title, std::string_view prompt, std::uintptr_t parent,
+                           const std::function<MessageBoxAnswer(const MessageBoxRequest&)>& show);
 
 }  // namespace vintrel::linux_backend

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/forms.h"
+#include "platform/linux/box/x11_message_box.h"
 #include "platform/native_form.h"
 
 namespace vintrel::linux_backend {
@@ -23,6 +24,10 @@ struct DialogToolkit {
   void (*RunIteration)();
   // Handles the toolkit's waiting events without waiting for more.
   void (*RunWaitingEvents)();
+  // A modal message box where there is no X11 one (on Wayland): the same
+  // request and answers as ShowX11MessageBox's, Enter, Escape and space
+  // answering it.
+  MessageBoxAnswer (*ShowMessageBox)(const MessageBoxRequest& request);
 };
 
 // The module's file, beside the program, and the C function it exports,

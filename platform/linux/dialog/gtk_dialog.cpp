@@ -172,6 +172,7 @@ class GtkFormDialog final : public NativeForm {
         if (control.Default) {
           gtk_widget_set_can_default(button, TRUE);
           gtk_window_set_default(GTK_WINDOW(window_), button);
+          defaultButton_ = control.Name;
         }
         if (control.Cancel) {
           cancelButton_ = control.Name;
@@ -235,6 +236,32 @@ class GtkFormDialog final : public NativeForm {
         }
         RaiseClick(self, self.cancelButton_);
         return TRUE;
+      // Enter clicks the button that has the focus, else the default one.
+      // Taken here rather than left to GTK's key bindings, which under
+      // Wayland miss Enter from a keyboard whose keymap came after the
+      // dialog's (a virtual keyboard, a layout switched to).
+      case GDK_KEY_Return:
+      case GDK_KEY_KP_Enter:
+      case GDK_KEY_ISO_Enter: {
+        GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(self.window_));
+        const std::string focused = focus != nullptr && GTK_IS_BUTTON(focus) ? ControlNameOf(focus) : std::string();
+        const std::string& button = !focused.empty() ? focused : self.defaultButton_;
+        if (!plain || button.empty()) {
+          return FALSE;
+        }
+        RaiseClick(self, button);
+        return TRUE;
+      }
+      // Space clicks the button that has the focus (for the same reason).
+      case GDK_KEY_space:
+      case GDK_KEY_KP_Space: {
+        GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(self.window_));
+        if (!plain || focus == nullptr || !GTK_IS_BUTTON(focus) || ControlNameOf(focus).empty()) {
+          return FALSE;
+        }
+        RaiseClick(self, ControlNameOf(focus));
+        return TRUE;
+      }
       case GDK_KEY_Tab:
       case GDK_KEY_KP_Tab:
       case GDK_KEY_ISO_Left_Tab:
@@ -261,6 +288,7 @@ class GtkFormDialog final : public NativeForm {
   std::map<std::string, GtkWidget*, std::less<>> controls_;
   std::vector<GtkWidget*> tabOrder_;  // the controls that take the focus, by tab index
   std::string cancelButton_;
+  std::string defaultButton_;
 };
 
 }  // namespace

@@ -5,7 +5,6 @@
 
 #include "platform/error.h"
 #include "platform/linux/input/direct_input.h"
-#include "platform/linux/present/sdl_frame_presenter.h"
 #include "platform/software_device/software_device.h"
 
 namespace vintrel::linux_backend {
@@ -31,17 +30,14 @@ std::shared_ptr<Direct3DDevice8> LinuxDirect3D8::CreateDevice(std::int32_t adapt
   if (deviceType != D3DDEVTYPE_HAL) {
     throw Error(D3DERR_NOTAVAILABLE, "Device type " + std::to_string(deviceType) + " is not available");
   }
-  std::shared_ptr<SdlWindow> window = windows_(focusWindow);
-  if (!window) {
+  SaverWindow* window = windows_(focusWindow);
+  if (window == nullptr) {
     throw Error(D3DERR_INVALIDCALL, "No window " + std::to_string(focusWindow) + " to show the display in");
   }
   // The device checks the parameters before the screen changes.
   auto device = std::make_shared<software_device::SoftwareDevice>(
-      presentationParameters, std::make_unique<SdlFramePresenter>(window, window->Outputs()));
-  // A host's window keeps the size and place the host gives it.
-  if (!window->IsForeign()) {
-    window->GoFullScreen();
-  }
+      presentationParameters, window->MakePresenter());
+  window->TakeScreen();
   return device;
 }
 

@@ -1,21 +1,20 @@
 #pragma once
 // DirectX 8 on the Linux backend: Direct3D devices that compose frames in
 // memory and show them full screen in the saver window, and DirectInput
-// over the X display's keyboard and pointer.
+// over the display's keyboard and pointer.
 
 #include <functional>
 #include <memory>
 
 #include "platform/directx.h"
 #include "platform/linux/input/input_source.h"
-#include "platform/linux/window/sdl_video.h"
+#include "platform/linux/window/display_path.h"
+#include "platform/linux/window/saver_window.h"
 
 namespace vintrel::linux_backend {
 
-// Finds the SDL window behind a window handle; null for none.
-using WindowLookup = std::function<std::shared_ptr<SdlWindow>(WindowHandle)>;
-// Opens the keyboard and pointer source for a new DirectInput object.
-using InputSourceFactory = std::function<std::shared_ptr<InputSource>()>;
+// Finds the saver window behind a window handle; null for none.
+using WindowLookup = std::function<SaverWindow*(WindowHandle)>;
 
 class LinuxDirectX8 final : public DirectX8 {
  public:

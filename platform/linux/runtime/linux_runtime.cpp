@@ -1,22 +1,22 @@
 #include "platform/linux/runtime/linux_runtime.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <iostream>
+#include <thread>
 #include <utility>
 
 #include "platform/error.h"
-#include "platform/linux/box/message_box.h"
-#include "platform/linux/hosting/host_input_source.h"
-#include "platform/linux/input/x11_input_source.h"
 #include "platform/linux/signals/termination_signals.h"
+#include "platform/linux/window/x11_display_path.h"
 #include "platform/linux/x11/display_probe.h"
 #include "platform/software_device/software_d3dx8.h"
 
 namespace vintrel::linux_backend {
 namespace {
 
-constexpr Uint32 kIdleWaitMilliseconds = 100;
+constexpr std::chrono::milliseconds kIdleWait{100};
 
 // Why $DISPLAY can't be used, if it takes connections but never answers.
 std::string DisplayNotAnswering() {
@@ -34,44 +34,49 @@ LinuxRuntime::LinuxRuntime(ProjectDescription project, ExecutableLocation locati
       command_(std::move(command)),
       openInput_(std::move(openInput)),
       dialogSource_(std::move(dialogs)),
-      hosted_(std::move(hosted)) {
+      hosted_(std::move(hosted)),
+      displayRequest_(hosted_ ? DisplayRequest::X11 : RequestedDisplay()) {
   if (!dialogSource_) {
     dialogSource_ = DialogModuleIn(location_.Folder);
   }
   if (hosted_) {
-    hostWindow_ = std::make_unique<HostWindowGuard>(hosted_->window);
-  }
-  if (!openInput_ && hosted_) {
-    openInput_ = [] { return std::make_shared<HostInputSource>(); };
-  }
-  if (!openInput_) {
-    openInput_ = [] { return std::make_shared<X11InputSource>(); };
+    display_ = std::make_unique<X11DisplayPath>(hosted_->window);
   }
 }
 
 LinuxRuntime::~LinuxRuntime() {
-  // Windows go before the video subsystem they live in.
+  // Windows go before the display they live on.
   DestroyNativeForms();
-  if (hostWindow_) {
-    hostWindow_->Settle();
+  display_.reset();
+}
+
+DisplayPath& LinuxRuntime::Display() {
+  if (!display_) {
+    // Wayland's message boxes are the dialog toolkit's, on Wayland too.
+    display_ = OpenDisplayPath(displayRequest_, [this]() -> const DialogToolkit* {
+      try {
+        if (dialogs_ == nullptr) SteerDialogToolkit(DisplayRequest::Wayland);
+        return &Dialogs();
+      } catch (const Error&) {
+        return nullptr;
+      }
+    });
   }
+  return *display_;
 }
 
 std::unique_ptr<NativeForm> LinuxRuntime::CreateNativeForm(const FormDescription& description,
                                                            NativeFormEvents events) {
   try {
-    RequireAnsweringDisplay(description.Border == BorderStyle::None);
     std::unique_ptr<NativeForm> form;
     if (NativeFormKindOf(description) == NativeFormKind::SaverWindow) {
-      if (hostWindow_) {
-        hostWindow_->Find();
+      DisplayPath& display = Display();
+      if (display.NeedsTheXDisplay()) {
+        RequireAnsweringDisplay(true);
       }
-      if (!video_) {
-        video_ = SdlVideo::Start();
-      }
-      form = std::make_unique<SdlSaverWindow>(
-          hostWindow_ ? hostWindow_->Adopt(video_) : SdlWindow::CreateSaverWindow(video_), std::move(events));
+      form = display.OpenSaverWindow(std::move(events));
     } else {
+      RequireAnsweringDisplay(false);
       form = Dialogs().CreateDialog(description, std::move(events), location_.Folder + "/vintrel-32.png");
     }
     outcome_.NoteWindowOpened();
@@ -95,9 +100,9 @@ std::unique_ptr<NativeForm> LinuxRuntime::CreateNativeForm(const FormDescription
 }
 
 void LinuxRuntime::RequireAnsweringDisplay(bool forSaverWindow) {
-  // A dialog's toolkit may do without X.
+  // A dialog's toolkit may do without X, unless X is asked for by hand.
   const char* wayland = std::getenv("WAYLAND_DISPLAY");
-  if (!forSaverWindow && wayland != nullptr && *wayland != '\0') {
+  if (!forSaverWindow && wayland != nullptr && *wayland != '\0' && displayRequest_ != DisplayRequest::X11) {
     return;
   }
   if (!displayVerdict_) {
@@ -114,15 +119,16 @@ void LinuxRuntime::PublishStatusIfCutShort() const noexcept {
 
 const DialogToolkit& LinuxRuntime::Dialogs() {
   if (dialogs_ == nullptr) {
+    SteerDialogToolkit(displayRequest_);
     dialogs_ = &dialogSource_();
   }
   return *dialogs_;
 }
 
-std::vector<const SdlSaverWindow*> LinuxRuntime::SaverWindows() const {
-  std::vector<const SdlSaverWindow*> windows;
+std::vector<const SaverWindow*> LinuxRuntime::SaverWindows() const {
+  std::vector<const SaverWindow*> windows;
   for (const Form* form : LoadedForms()) {
-    if (const auto* window = dynamic_cast<const SdlSaverWindow*>(NativeOf(*form))) {
+    if (const auto* window = dynamic_cast<const SaverWindow*>(NativeOf(*form))) {
       windows.push_back(window);
     }
   }
@@ -130,17 +136,19 @@ std::vector<const SdlSaverWindow*> LinuxRuntime::SaverWindows() const {
 }
 
 void LinuxRuntime::CloseSaverWindows() const {
-  for (const SdlSaverWindow* window : SaverWindows()) {
+  for (const SaverWindow* window : SaverWindows()) {
     window->RequestClose();
   }
 }
 
 bool LinuxRuntime::AnyDialogLoaded() const { return LoadedForms().size() > SaverWindows().size(); }
 
-std::shared_ptr<SdlWindow> LinuxRuntime::SdlWindowOf(WindowHandle handle) const {
-  for (const SdlSaverWindow* window : SaverWindows()) {
+SaverWindow* LinuxRuntime::SaverWindowOf(WindowHandle handle) const {
+  for (const SaverWindow* window : SaverWindows()) {
     if (window->Handle() == handle) {
-      return window->Window();
+      // The runtime owns its forms' native windows; the lookup is const only
+      // because it walks them.
+      return const_cast<SaverWindow*>(window);
     }
   }
   return nullptr;
@@ -152,9 +160,10 @@ void LinuxRuntime::RunWhileFormsLoaded() {
     if (AnyDialogLoaded()) {
       Dialogs().RunIteration();
     } else {
-      SDL_Event event;
-      if (SDL_WaitEventTimeout(&event, static_cast<int>(kIdleWaitMilliseconds)) != 0) {
-        Handle(event, true);
+      if (display_) {
+        display_->Pump(SaverWindows(), true, kIdleWait);
+      } else {
+        std::this_thread::sleep_for(kIdleWait);
       }
       if (TerminationRequested()) {
         CloseSaverWindows();
@@ -167,20 +176,11 @@ void LinuxRuntime::RunWhileFormsLoaded() {
 void LinuxRuntime::DoEvents() {
   outcome_.NoteEventPumpPass();
   PublishStatusIfCutShort();
-  bool cannotPresent = false;
-  for (const SdlSaverWindow* window : SaverWindows()) {
-    window->Window()->FollowTheScreen();
-    cannotPresent = cannotPresent || window->Window()->CannotPresent();
+  if (display_) {
+    display_->Pump(SaverWindows(), false, std::chrono::milliseconds{0});
   }
-  if (video_) {
-    SDL_Event event;
-    while (SDL_PollEvent(&event) != 0) {
-      Handle(event, false);
-    }
-  }
-  // The host's window went away (the host is done with the run), a
-  // termination signal came, or the frames can no longer be shown.
-  if ((hostWindow_ && hostWindow_->WindowGone()) || TerminationRequested() || cannotPresent) {
+  // A termination signal came: the run ends through its tear-down.
+  if (TerminationRequested()) {
     CloseSaverWindows();
   }
   // No dialog can be up before its toolkit was loaded: the saver's frame
@@ -191,40 +191,18 @@ void LinuxRuntime::DoEvents() {
   RunReportedEvents();
 }
 
-void LinuxRuntime::Handle(const SDL_Event& event, bool idle) {
-  if (hostWindow_) {
-    hostWindow_->Notice(event);
-  }
-  if (event.type == SDL_QUIT) {
-    CloseSaverWindows();
-    return;
-  }
-  std::uint32_t windowId = 0;
-  if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE) {
-    windowId = event.window.windowID;
-  } else if (idle && event.type == SDL_KEYDOWN) {
-    windowId = event.key.windowID;
-  } else if (idle && event.type == SDL_MOUSEBUTTONDOWN) {
-    windowId = event.button.windowID;
-  } else {
-    return;
-  }
-  for (const SdlSaverWindow* window : SaverWindows()) {
-    if (window->Window()->Id() == windowId) {
-      window->RequestClose();
-    }
-  }
-}
-
 void LinuxRuntime::MsgBox(std::string_view prompt) {
-  SDL_Window* parent = nullptr;
-  for (const SdlSaverWindow* window : SaverWindows()) {
-    if (window->Window()->IsShown()) {
-      parent = window->Window()->Get();
-      break;
+  // No window yet: the box goes where the saver would have.
+  DisplayPath* display = display_.get();
+  if (display == nullptr) {
+    try {
+      display = &Display();
+    } catch (const Error&) {
+      display_ = std::make_unique<X11DisplayPath>();  // it writes the line on standard error at least
+      display = display_.get();
     }
   }
-  ShowMessageBox(project_.Title, prompt, parent);
+  display->ShowMessageBox(project_.Title, prompt, SaverWindows());
 }
 
 std::string LinuxRuntime::GetSetting(std::string_view application, std::string_view section, std::string_view key,
@@ -247,7 +225,12 @@ void LinuxRuntime::SaveSetting(std::string_view application, std::string_view se
 std::shared_ptr<DirectX8> LinuxRuntime::NewDirectX8() {
   // The DirectX objects live inside the program's forms, which go before
   // this runtime.
-  return std::make_shared<LinuxDirectX8>([this](WindowHandle handle) { return SdlWindowOf(handle); }, openInput_);
+  InputSourceFactory input = openInput_;
+  if (!input) {
+    input = [this] { return Display().Input()(); };
+  }
+  return std::make_shared<LinuxDirectX8>([this](WindowHandle handle) { return SaverWindowOf(handle); },
+                                         std::move(input));
 }
 
 std::shared_ptr<D3DX8> LinuxRuntime::NewD3DX8() {
@@ -257,7 +240,6 @@ std::shared_ptr<D3DX8> LinuxRuntime::NewD3DX8() {
 
 void LinuxRuntime::End() {
   outcome_.NoteEnd();
-  PublishStatusIfCutShort();
   throw ProcessEnd{0};
 }
 

@@ -1,7 +1,8 @@
 #pragma once
-// The forms-and-runtime layer on Linux: the saver window on SDL, the setup
-// dialog on GTK (a module loaded when it opens), settings in a GLib key
-// file, message boxes of our own on X.
+// The forms-and-runtime layer on Linux: the saver window on the display path
+// chosen (X11 through SDL, or Wayland), the setup dialog on GTK (a module
+// loaded when it opens), settings in a GLib key file, message boxes of the
+// display path's.
 
 #include <memory>
 #include <optional>
@@ -17,15 +18,16 @@
 #include "platform/linux/hosting/host_window.h"
 #include "platform/linux/hosting/hosted_run.h"
 #include "platform/linux/runtime/linux_directx.h"
-#include "platform/linux/window/sdl_saver_window.h"
-#include "platform/linux/window/sdl_video.h"
+#include "platform/linux/window/display_choice.h"
+#include "platform/linux/window/display_path.h"
+#include "platform/linux/window/saver_window.h"
 
 namespace vintrel::linux_backend {
 
 class LinuxRuntime final : public FormsRuntime {
  public:
   // openInput gives each DirectInput object its keyboard and pointer; by
-  // default the X display's, or none a hosted run sees. A hosted run draws
+  // default the display path's, or none a hosted run sees. A hosted run draws
   // into the host's window and reads the settings it was given. dialogs
   // gives the dialog toolkit; by default the module beside the program.
   LinuxRuntime(ProjectDescription project, ExecutableLocation location, std::string command,
@@ -56,18 +58,17 @@ class LinuxRuntime final : public FormsRuntime {
   std::unique_ptr<NativeForm> CreateNativeForm(const FormDescription& description, NativeFormEvents events) override;
 
  private:
-  // The loaded forms' saver windows (SDL), in load order; the other forms
-  // are GTK dialogs.
-  [[nodiscard]] std::vector<const SdlSaverWindow*> SaverWindows() const;
+  // The loaded forms' saver windows, in load order; the other forms are GTK
+  // dialogs.
+  [[nodiscard]] std::vector<const SaverWindow*> SaverWindows() const;
+  // The display path, chosen and opened the first time it is needed.
+  DisplayPath& Display();
   // The dialog toolkit, loaded the first time it is needed.
   const DialogToolkit& Dialogs();
   [[nodiscard]] bool AnyDialogLoaded() const;
-  // Asks every saver window to close (the session ends, the host is done).
+  // Asks every saver window to close (the session ends, a signal came).
   void CloseSaverWindows() const;
-  [[nodiscard]] std::shared_ptr<SdlWindow> SdlWindowOf(WindowHandle handle) const;
-  // Handles one SDL event. Idle: no saver run is polling the input, so a
-  // key or button in the saver window closes it.
-  void Handle(const SDL_Event& event, bool idle);
+  [[nodiscard]] SaverWindow* SaverWindowOf(WindowHandle handle) const;
   // Raises 68 when the X display takes connections and never answers, where
   // the window's toolkit would wait for it for ever.
   void RequireAnsweringDisplay(bool forSaverWindow);
@@ -83,8 +84,8 @@ class LinuxRuntime final : public FormsRuntime {
   KeyFileSettings settings_;
   RandomSequence random_;
   std::optional<HostedRun> hosted_;
-  std::unique_ptr<HostWindowGuard> hostWindow_;  // outlives the video subsystem
-  std::shared_ptr<SdlVideo> video_;  // started with the first saver window
+  DisplayRequest displayRequest_;
+  std::unique_ptr<DisplayPath> display_;  // outlives the saver windows
   RunOutcome outcome_;
   std::string lastWindowFailure_;  // said once on standard error, however often tried
   std::optional<std::string> displayVerdict_;  // why the display can't be used; empty: it can

@@ -1,5 +1,7 @@
 #include "platform/linux/window/sdl_saver_window.h"
 
+#include "platform/linux/present/sdl_frame_presenter.h"
+
 namespace vintrel::linux_backend {
 
 void SdlSaverWindow::Show() {
@@ -8,6 +10,16 @@ void SdlSaverWindow::Show() {
   }
   SDL_ShowWindow(window_->Get());
   SDL_RaiseWindow(window_->Get());
+}
+
+std::unique_ptr<software_device::FramePresenter> SdlSaverWindow::MakePresenter() {
+  return std::make_unique<SdlFramePresenter>(window_, window_->Outputs());
+}
+
+void SdlSaverWindow::TakeScreen() {
+  if (!window_->IsForeign()) {
+    window_->GoFullScreen();
+  }
 }
 
 }  // namespace vintrel::linux_backend

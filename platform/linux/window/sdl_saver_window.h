@@ -1,14 +1,14 @@
 #pragma once
-// The saver window as a native form: an SDL window without frame or title.
+// The saver window of the X11 path: an SDL window without frame or title.
 
 #include <memory>
 
 #include "platform/linux/window/sdl_video.h"
-#include "platform/native_form.h"
+#include "platform/linux/window/saver_window.h"
 
 namespace vintrel::linux_backend {
 
-class SdlSaverWindow final : public NativeForm {
+class SdlSaverWindow final : public SaverWindow {
  public:
   SdlSaverWindow(std::shared_ptr<SdlWindow> window, NativeFormEvents events)
       : window_(std::move(window)), events_(std::move(events)) {}
@@ -16,13 +16,14 @@ class SdlSaverWindow final : public NativeForm {
   // The SDL window id: never 0.
   [[nodiscard]] WindowHandle Handle() const override { return static_cast<WindowHandle>(window_->Id()); }
   void Show() override;
-  // Never asked for: the saver window has no controls.
-  [[nodiscard]] std::string ControlText(std::string_view) const override { return {}; }
-  void SetControlText(std::string_view, std::string_view) override {}
-
-  // The window manager, the session or a key on a window with no run behind
-  // it asks the window to close.
-  void RequestClose() const { events_.CloseRequest(); }
+  void RequestClose() const override { events_.CloseRequest(); }
+  [[nodiscard]] bool IsShown() const override { return window_->IsShown(); }
+  // Into the window's pixels or through SDL's renderer (sdl_frame_presenter.h),
+  // each monitor the window covers showing the whole frame.
+  [[nodiscard]] std::unique_ptr<software_device::FramePresenter> MakePresenter() override;
+  // Full screen, unless it is a host's window, which keeps the size and
+  // place the host gives it.
+  void TakeScreen() override;
 
   [[nodiscard]] const std::shared_ptr<SdlWindow>& Window() const noexcept { return window_; }
 

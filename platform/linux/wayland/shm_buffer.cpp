@@ -1,0 +1,55 @@
+#include "platform/linux/wayland/shm_buffer.h"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+#include <wayland-client.h>
+
+namespace vintrel::linux_backend::wayland {
+namespace {
+
+// Closes the file on every path: the pool keeps its own reference.
+struct FileCloser {
+  int fd;
+  ~FileCloser() {
+    if (fd >= 0) close(fd);
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<ShmBuffer> ShmBuffer::Create(wl_shm* shm, int width, int height) {
+  if (width <= 0 || height <= 0) {
+    return nullptr;
+  }
+  std::unique_ptr<ShmBuffer> self(new ShmBuffer());
+  self->width_ = width;
+  self->height_ = height;
+  self->size_ = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
+  const FileCloser file{memfd_create("vintrel-frame", MFD_CLOEXEC | MFD_ALLOW_SEALING)};
+  if (file.fd < 0 || ftruncate(file.fd, static_cast<off_t>(self->size_)) != 0) {
+    return nullptr;
+  }
+  void* memory = mmap(nullptr, self->size_, PROT_READ | PROT_WRITE, MAP_SHARED, file.fd, 0);
+  if (memory == MAP_FAILED) {
+    return nullptr;
+  }
+  self->pixels_ = static_cast<std::uint32_t*>(memory);
+  // The size can't change under the compositor's mapping.
+  fcntl(file.fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_SEAL);
+  wl_shm_pool* pool = wl_shm_create_pool(shm, file.fd, static_cast<std::int32_t>(self->size_));
+  self->buffer_ = wl_shm_pool_create_buffer(pool, 0, width, height, self->Pitch(), WL_SHM_FORMAT_XRGB8888);
+  wl_shm_pool_destroy(pool);  // the buffer keeps the memory
+  static constexpr wl_buffer_listener kListener{Released};
+  wl_buffer_add_listener(self->buffer_, &kListener, self.get());
+  return self;
+}
+
+ShmBuffer::~ShmBuffer() {
+  if (buffer_ != nullptr) wl_buffer_destroy(buffer_);
+  if (pixels_ != nullptr) munmap(pixels_, size_);
+}
+
+void ShmBuffer::Released(void* data, wl_buffer*) { static_cast<ShmBuffer*>(data)->busy_ = false; }
+
+}  // namespace vintrel::linux_backend::wayland

@@ -1,0 +1,201 @@
+#include "platform/linux/wayland/wayland_display.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include <poll.h>
+#include <wayland-client.h>
+
+#include "platform/linux/wayland/wayland_seat.h"
+#include "platform/linux/wayland/layer_shell_protocol.h"
+#include "xdg-shell-client-protocol.h"
+
+namespace vintrel::linux_backend::wayland {
+namespace {
+
+// The versions asked for: no more than this code knows.
+constexpr std::uint32_t kCompositorVersion = 4;  // damage_buffer
+constexpr std::uint32_t kShmVersion = 1;
+constexpr std::uint32_t kOutputVersion = 2;  // scale and done
+constexpr std::uint32_t kLayerShellVersion = 1;
+constexpr std::uint32_t kWmBaseVersion = 1;
+
+template <typename Proxy>
+Proxy* BindGlobal(wl_registry* registry, std::uint32_t name, const wl_interface* interface, std::uint32_t offered,
+                  std::uint32_t wanted) {
+  return static_cast<Proxy*>(wl_registry_bind(registry, name, interface, std::min(offered, wanted)));
+}
+
+Output& OutputOf(void* data) { return *static_cast<Output*>(data); }
+
+void OutputGeometry(void*, wl_output*, std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
+                    const char*, const char*, std::int32_t) {}
+
+struct OutputEvents {
+  static void Mode(void* data, wl_output*, std::uint32_t flags, std::int32_t width, std::int32_t height, std::int32_t) {
+    if ((flags & WL_OUTPUT_MODE_CURRENT) != 0) {
+      OutputOf(data).modeWidth = width;
+      OutputOf(data).modeHeight = height;
+    }
+  }
+  static void Scale(void* data, wl_output*, std::int32_t factor) { OutputOf(data).scale = std::max(1, factor); }
+  // Not sent at the version bound (2).
+  static void Text(void*, wl_output*, const char*) {}
+};
+
+void WmBasePing(void*, xdg_wm_base* base, std::uint32_t serial) { xdg_wm_base_pong(base, serial); }
+
+}  // namespace
+
+// An output's "done" ends a description: its display learns the outputs
+// changed (a friend, for the count it keeps).
+struct OutputDone {
+  static void Done(void* data, wl_output*);
+};
+
+std::shared_ptr<Display> Display::Connect(const char* name, std::string& why) {
+  std::shared_ptr<Display> self(new Display());
+  self->display_ = wl_display_connect(name);
+  if (self->display_ == nullptr) {
+    const char* variable = std::getenv("WAYLAND_DISPLAY");
+    why = name != nullptr ? std::string("no Wayland compositor answers on \"") + name + "\""
+          : variable != nullptr && *variable != '\0'
+              ? std::string("no Wayland compositor answers on \"") + variable + "\" (WAYLAND_DISPLAY)"
+              : std::string("no Wayland compositor answers on \"wayland-0\" (WAYLAND_DISPLAY is not set)");
+    return nullptr;
+  }
+  self->seat_ = std::make_unique<Seat>();
+  static constexpr wl_registry_listener kRegistry{Global, GlobalRemove};
+  self->registry_ = wl_display_get_registry(self->display_);
+  wl_registry_add_listener(self->registry_, &kRegistry, self.get());
+  // The globals, then what the bound ones say of themselves (outputs, seat).
+  if (!self->Roundtrip() || !self->Roundtrip()) {
+    why = "the Wayland compositor broke the connection";
+    return nullptr;
+  }
+  if (self->compositor_ == nullptr || self->shm_ == nullptr) {
+    why = "the Wayland compositor offers no surfaces in shared memory";
+    return nullptr;
+  }
+  if (self->layerShell_ == nullptr && self->wmBase_ == nullptr) {
+    why = "the Wayland compositor offers neither the layer shell nor xdg-shell";
+    return nullptr;
+  }
+  return self;
+}
+
+Display::~Display() {
+  if (display_ == nullptr) {
+    return;
+  }
+  outputs_.clear();
+  seat_.reset();
+  if (layerShell_ != nullptr) {
+    // Its destroy request came with version 3: before, the proxy just goes.
+    if (wl_proxy_get_version(reinterpret_cast<wl_proxy*>(layerShell_)) >= ZWLR_LAYER_SHELL_V1_DESTROY_SINCE_VERSION) {
+      zwlr_layer_shell_v1_destroy(layerShell_);
+    } else {
+      wl_proxy_destroy(reinterpret_cast<wl_proxy*>(layerShell_));
+    }
+  }
+  if (wmBase_ != nullptr) xdg_wm_base_destroy(wmBase_);
+  if (shm_ != nullptr) wl_shm_destroy(shm_);
+  if (compositor_ != nullptr) wl_compositor_destroy(compositor_);
+  if (registry_ != nullptr) wl_registry_destroy(registry_);
+  wl_display_disconnect(display_);
+}
+
+void Display::Global(void* data, wl_registry* registry, std::uint32_t name, const char* interface,
+                     std::uint32_t version) {
+  Display& self = *static_cast<Display*>(data);
+  const auto is = [interface](const wl_interface& known) { return std::strcmp(interface, known.name) == 0; };
+  if (is(wl_compositor_interface) && self.compositor_ == nullptr) {
+    self.compositor_ = BindGlobal<wl_compositor>(registry, name, &wl_compositor_interface, version, kCompositorVersion);
+  } else if (is(wl_shm_interface) && self.shm_ == nullptr) {
+    self.shm_ = BindGlobal<wl_shm>(registry, name, &wl_shm_interface, version, kShmVersion);
+  } else if (is(wl_seat_interface) && !self.seat_->Bound()) {
+    self.seat_->Bind(BindGlobal<wl_seat>(registry, name, &wl_seat_interface, version, Seat::kVersion),
+                     std::min(version, Seat::kVersion));
+  } else if (is(wl_output_interface)) {
+    self.AddOutput(name, version);
+  } else if (is(zwlr_layer_shell_v1_interface) && self.layerShell_ == nullptr) {
+    self.layerShell_ =
+        BindGlobal<zwlr_layer_shell_v1>(registry, name, &zwlr_layer_shell_v1_interface, version, kLayerShellVersion);
+  } else if (is(xdg_wm_base_interface) && self.wmBase_ == nullptr) {
+    static constexpr xdg_wm_base_listener kWmBase{WmBasePing};
+    self.wmBase_ = BindGlobal<xdg_wm_base>(registry, name, &xdg_wm_base_interface, version, kWmBaseVersion);
+    xdg_wm_base_add_listener(self.wmBase_, &kWmBase, &self);
+  }
+}
+
+void Display::AddOutput(std::uint32_t name, std::uint32_t version) {
+  auto output = std::make_unique<Output>();
+  output->name = name;
+  output->output = BindGlobal<wl_output>(registry_, name, &wl_output_interface, version, kOutputVersion);
+  static constexpr wl_output_listener kListener{OutputGeometry, OutputEvents::Mode, OutputDone::Done,
+                                                OutputEvents::Scale,
+                                                OutputEvents::Text, OutputEvents::Text};
+  wl_output_add_listener(output->output, &kListener, output.get());
+  output->display = this;
+  if (version < kOutputVersion) {
+    output->described = true;  // no "done" will come
+  }
+  outputs_.push_back(std::move(output));
+  ++outputsGeneration_;
+}
+
+void OutputDone::Done(void* data, wl_output*) {
+  Output& output = OutputOf(data);
+  output.described = true;
+  ++output.display->outputsGeneration_;
+}
+
+void Display::GlobalRemove(void* data, wl_registry*, std::uint32_t name) {
+  Display& self = *static_cast<Display*>(data);
+  const auto gone = std::find_if(self.outputs_.begin(), self.outputs_.end(),
+                                 [name](const std::unique_ptr<Output>& output) { return output->name == name; });
+  if (gone != self.outputs_.end()) {
+    self.outputs_.erase(gone);
+    ++self.outputsGeneration_;
+  }
+}
+
+Output::~Output() {
+  if (output != nullptr) {
+    if (wl_proxy_get_version(reinterpret_cast<wl_proxy*>(output)) >= WL_OUTPUT_RELEASE_SINCE_VERSION) {
+      wl_output_release(output);
+    } else {
+      wl_output_destroy(output);
+    }
+  }
+}
+
+bool Display::Broken() const { return wl_display_get_error(display_) != 0; }
+
+bool Display::Roundtrip() { return wl_display_roundtrip(display_) >= 0; }
+
+bool Display::Dispatch(std::chrono::milliseconds wait) {
+  if (Broken()) {
+    return false;
+  }
+  while (wl_display_prepare_read(display_) != 0) {
+    if (wl_display_dispatch_pending(display_) < 0) return false;
+  }
+  // A full socket is no failure: what's left goes with the next flush.
+  if (wl_display_flush(display_) < 0 && errno != EAGAIN) {
+    wl_display_cancel_read(display_);
+    return false;
+  }
+  pollfd watched{wl_display_get_fd(display_), POLLIN, 0};
+  const int ready = poll(&watched, 1, static_cast<int>(wait.count()));
+  if (ready > 0 && (watched.revents & POLLIN) != 0) {
+    if (wl_display_read_events(display_) < 0) return false;
+  } else {
+    wl_display_cancel_read(display_);
+  }
+  return wl_display_dispatch_pending(display_) >= 0;
+}
+
+}  // namespace vintrel::linux_backend::wayland

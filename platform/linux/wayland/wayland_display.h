@@ -1,0 +1,95 @@
+#pragma once
+// One connection to a Wayland compositor and the globals the saver uses:
+// the compositor, shared memory, the first seat, the outputs (followed as
+// they come and go), and the shells that put a surface on an output: the
+// wlr layer shell where there is one, xdg-shell's full-screen toplevel
+// everywhere. One thread: events are read and handled only inside
+// Dispatch and Roundtrip.
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct wl_display;
+struct wl_registry;
+struct wl_compositor;
+struct wl_shm;
+struct wl_output;
+struct xdg_wm_base;
+struct zwlr_layer_shell_v1;
+
+namespace vintrel::linux_backend::wayland {
+
+class Display;
+class Seat;
+
+// One output as the compositor describes it; released with it.
+struct Output {
+  Output() = default;
+  Output(const Output&) = delete;
+  Output& operator=(const Output&) = delete;
+  ~Output();
+
+  std::uint32_t name = 0;  // the registry's name of the global
+  wl_output* output = nullptr;
+  int modeWidth = 0;  // the current mode, in the output's pixels
+  int modeHeight = 0;
+  int scale = 1;
+  bool described = false;  // its first "done" has come
+  Display* display = nullptr;
+};
+
+class Display {
+ public:
+  // Connects to the compositor of $WAYLAND_DISPLAY (null: the default) and
+  // learns its globals. Null when none answers or it lacks the compositor,
+  // shared-memory or shell globals a saver needs; `why` then says what.
+  static std::shared_ptr<Display> Connect(const char* name, std::string& why);
+
+  Display(const Display&) = delete;
+  Display& operator=(const Display&) = delete;
+  ~Display();
+
+  [[nodiscard]] wl_display* Get() const noexcept { return display_; }
+  [[nodiscard]] wl_compositor* Compositor() const noexcept { return compositor_; }
+  [[nodiscard]] wl_shm* Shm() const noexcept { return shm_; }
+  [[nodiscard]] zwlr_layer_shell_v1* LayerShell() const noexcept { return layerShell_; }
+  [[nodiscard]] xdg_wm_base* WmBase() const noexcept { return wmBase_; }
+  // The seat's keyboard and pointer; there always is one, if with no devices.
+  [[nodiscard]] Seat& Input() const noexcept { return *seat_; }
+
+  [[nodiscard]] const std::vector<std::unique_ptr<Output>>& Outputs() const noexcept { return outputs_; }
+  // Goes up whenever an output comes, goes or changes its mode or scale.
+  [[nodiscard]] std::uint64_t OutputsGeneration() const noexcept { return outputsGeneration_; }
+
+  // Sends what is queued, then reads and handles what has arrived, waiting
+  // up to `wait` for something to come. False once the connection is
+  // broken (the compositor went away).
+  bool Dispatch(std::chrono::milliseconds wait = std::chrono::milliseconds{0});
+  // Waits until the compositor has handled everything sent so far.
+  bool Roundtrip();
+  [[nodiscard]] bool Broken() const;
+
+ private:
+  Display() = default;
+  static void Global(void* data, wl_registry* registry, std::uint32_t name, const char* interface,
+                     std::uint32_t version);
+  static void GlobalRemove(void* data, wl_registry* registry, std::uint32_t name);
+  void AddOutput(std::uint32_t name, std::uint32_t version);
+
+  wl_display* display_ = nullptr;
+  wl_registry* registry_ = nullptr;
+  wl_compositor* compositor_ = nullptr;
+  wl_shm* shm_ = nullptr;
+  zwlr_layer_shell_v1* layerShell_ = nullptr;
+  xdg_wm_base* wmBase_ = nullptr;
+  std::unique_ptr<Seat> seat_;
+  std::vector<std::unique_ptr<Output>> outputs_;
+  std::uint64_t outputsGeneration_ = 0;
+
+  friend struct OutputDone;
+};
+
+}  // namespace vintrel::linux_backend::wayland

@@ -1,0 +1,37 @@
+#pragma once
+// The X11 display path: SDL windows (or a host's window, adopted), the X
+// server's keyboard and pointer, Xlib message boxes.
+
+#include <memory>
+#include <optional>
+
+#include "platform/linux/hosting/hack_options.h"
+#include "platform/linux/hosting/host_window.h"
+#include "platform/linux/window/sdl_video.h"
+#include "platform/linux/window/display_path.h"
+
+namespace vintrel::linux_backend {
+
+class X11DisplayPath final : public DisplayPath {
+ public:
+  // A hosted run draws into the host's window, and its keys and pointer
+  // are the host's to watch.
+  explicit X11DisplayPath(std::optional<HostWindow> hostWindow = std::nullopt);
+  ~X11DisplayPath() override;
+
+  std::unique_ptr<SaverWindow> OpenSaverWindow(NativeFormEvents events) override;
+  void Pump(std::span<const SaverWindow* const> windows, bool idle, std::chrono::milliseconds wait) override;
+  [[nodiscard]] InputSourceFactory Input() override;
+  [[nodiscard]] bool NeedsTheXDisplay() const noexcept override { return true; }
+  void ShowMessageBox(std::string_view title, std::string_view prompt,
+                      std::span<const SaverWindow* const> windows) override;
+
+ private:
+  // Handles one SDL event.
+  void Handle(const SDL_Event& event, std::span<const SaverWindow* const> windows, bool idle);
+
+  std::unique_ptr<HostWindowGuard> hostWindow_;  // outlives the video subsystem
+  std::shared_ptr<SdlVideo> video_;  // started with the first saver window
+};
+
+}  // namespace vintrel::linux_backend
