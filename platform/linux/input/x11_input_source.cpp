@@ -2,8 +2,6 @@
 
 #include <array>
 #include <bitset>
-#include <chrono>
-#include <string_view>
 #include <string>
 #include <utility>
 
@@ -42,13 +40,6 @@ int ButtonIndexOf(int xButton) {
   }
 }
 
-// Under XWayland the pointer's position is stale until the pointer enters
-// one of its windows: when the saver's window appears under a pointer that
-// last moved over a native Wayland window, the position jumps a few frames
-// later, as the pointer crosses into the window. For this long after such a
-// crossing the position is the pointer being found, not moved.
-constexpr std::chrono::milliseconds kXWaylandFindingTime{250};
-
 // What Start... forgets of the events that came before it.
 enum class Forget { Nothing, Keys, Pointer };
 
@@ -77,8 +68,6 @@ struct X11InputSource::Connection {
   // one: the server did that, not the user.
   int screenChangeEvent = -1;
   bool screenChanged = false;
-  bool underXWayland = false;
-  std::chrono::steady_clock::time_point findingUntil{};  // the pointer is being found until then
 
   void WatchTheScreen() {
     int event = 0;
@@ -86,24 +75,6 @@ struct X11InputSource::Connection {
     if (XRRQueryExtension(display.get(), &event, &error) == 0) return;
     XRRSelectInput(display.get(), root, RRScreenChangeNotifyMask);
     screenChangeEvent = event + RRScreenChangeNotify;
-    underXWayland = OutputsAreXWaylands();
-  }
-
-  // XWayland names its outputs XWAYLAND0, XWAYLAND1, ...: the one sign of it
-  // a client has (its own extension came later).
-  bool OutputsAreXWaylands() {
-    XRRScreenResources* resources = XRRGetScreenResourcesCurrent(display.get(), root);
-    roundTrips += 2;
-    if (resources == nullptr) return false;
-    bool xwayland = resources->noutput > 0;
-    for (int index = 0; index < resources->noutput && xwayland; ++index) {
-      XRROutputInfo* output = XRRGetOutputInfo(display.get(), resources, resources->outputs[index]);
-      ++roundTrips;
-      xwayland = output != nullptr && std::string_view(output->name, static_cast<std::size_t>(output->nameLen)).starts_with("XWAYLAND");
-      if (output != nullptr) XRRFreeOutputInfo(output);
-    }
-    XRRFreeScreenResources(resources);
-    return xwayland;
   }
 
   void SelectRawEvents() {
@@ -118,16 +89,12 @@ struct X11InputSource::Connection {
     if (XIQueryVersion(display.get(), &major, &minor) != Success) {
       return;
     }
-
     std::array<unsigned char, XIMaskLen(XI_LASTEVENT)> bits{};
     XISetMask(bits.data(), XI_RawKeyPress);
     XISetMask(bits.data(), XI_RawKeyRelease);
     XISetMask(bits.data(), XI_RawButtonPress);
     XISetMask(bits.data(), XI_RawButtonRelease);
     XISetMask(bits.data(), XI_RawMotion);
-    if (underXWayland) {
-      XISetMask(bits.data(), XI_Leave);  // the root's, as the pointer crosses into a window
-    }
     XIEventMask mask{XIAllMasterDevices, static_cast<int>(bits.size()), bits.data()};
     XISelectEvents(display.get(), root, &mask, 1);
     XSync(display.get(), 0);
@@ -151,9 +118,7 @@ struct X11InputSource::Connection {
       }
       const auto* raw = static_cast<const XIRawEvent*>(cookie->data);
       const bool keyEvent = cookie->evtype == XI_RawKeyPress || cookie->evtype == XI_RawKeyRelease;
-      // A crossing is kept: the jump it brings may come after the start.
-      const bool crossing = cookie->evtype == XI_Leave;
-      if ((forget == Forget::Keys && keyEvent) || (forget == Forget::Pointer && !keyEvent && !crossing)) {
+      if ((forget == Forget::Keys && keyEvent) || (forget == Forget::Pointer && !keyEvent)) {
         XFreeEventData(display.get(), cookie);
         continue;
       }
@@ -185,12 +150,6 @@ struct X11InputSource::Connection {
         }
         case XI_RawMotion:
           pointerMoved = true;
-          break;
-        case XI_Leave:
-          if (static_cast<const XILeaveEvent*>(cookie->data)->detail == XINotifyInferior) {
-            findingUntil = std::chrono::steady_clock::now() + kXWaylandFindingTime;
-            pointerMoved = true;
-          }
           break;
         default:
           break;
@@ -240,8 +199,7 @@ struct X11InputSource::Connection {
     // A change of the screen comes before the answer that saw its effect.
     ReadEvents();
     const bool movedByTheScreen = std::exchange(screenChanged, false);
-    const bool beingFound = underXWayland && std::chrono::steady_clock::now() < findingUntil;
-    if (hasPosition && !movedByTheScreen && !beingFound) {
+    if (hasPosition && !movedByTheScreen) {
       reading.MoveX = x - lastX;
       reading.MoveY = y - lastY;
     }
@@ -260,8 +218,8 @@ X11InputSource::X11InputSource() : connection_(std::make_unique<Connection>()) {
                                    (name != nullptr ? name : "") + "\"");
   }
   connection_->root = DefaultRootWindow(connection_->display.get());
-  connection_->WatchTheScreen();
   connection_->SelectRawEvents();
+  connection_->WatchTheScreen();
 }
 
 X11InputSource::~X11InputSource() = default;
@@ -332,12 +290,6 @@ void X11InputSource::StartPointer() {
   c.readingsWithoutPosition = 0;
   c.buttonsPressed.fill(false);
   c.wheel = 0;
-  // The saver's window has just appeared: under XWayland the pointer may
-  // not have been found in it yet.
-  if (c.underXWayland) {
-    c.findingUntil = std::chrono::steady_clock::now() + kXWaylandFindingTime;
-    c.pointerMoved = true;  // asked for again at the next reading
-  }
 }
 
 }  // namespace vintrel::linux_backend
