@@ -16,6 +16,7 @@
 #include <X11/extensions/Xrandr.h>
 
 #include "platform/linux/x11/owned_display.h"
+#include "platform/linux/x11/xwayland_server.h"
 
 namespace vintrel::linux_backend {
 namespace {
@@ -68,6 +69,10 @@ struct X11InputSource::Connection {
   // one: the server did that, not the user.
   int screenChangeEvent = -1;
   bool screenChanged = false;
+  // XWayland's position is stale until its first window is entered: the
+  // jump to the real one, which comes with no motion event, is no movement.
+  bool positionKnownOnceEntered = false;
+  bool awaitingEntry = false;
 
   void WatchTheScreen() {
     int event = 0;
@@ -190,8 +195,9 @@ struct X11InputSource::Connection {
     buttonsHeld[2] = (mask & Button2Mask) != 0;
   }
 
-  // Movement since the position was last asked for.
-  void AddMovement(PointerReading& reading) {
+  // Movement since the position was last asked for; `afterMotion`: a motion
+  // event came since.
+  void AddMovement(PointerReading& reading, bool afterMotion) {
     int x = 0;
     int y = 0;
     unsigned mask = 0;
@@ -199,7 +205,12 @@ struct X11InputSource::Connection {
     // A change of the screen comes before the answer that saw its effect.
     ReadEvents();
     const bool movedByTheScreen = std::exchange(screenChanged, false);
-    if (hasPosition && !movedByTheScreen) {
+    const bool jumped = hasPosition && (x != lastX || y != lastY);
+    // A motion event means the server has the pointer: its position is the
+    // real one from then on.
+    const bool enteredAtRest = awaitingEntry && jumped && !afterMotion;
+    if (afterMotion || jumped) awaitingEntry = false;
+    if (hasPosition && !movedByTheScreen && !enteredAtRest) {
       reading.MoveX = x - lastX;
       reading.MoveY = y - lastY;
     }
@@ -210,7 +221,7 @@ struct X11InputSource::Connection {
   }
 };
 
-X11InputSource::X11InputSource() : connection_(std::make_unique<Connection>()) {
+X11InputSource::X11InputSource(PointerPositionKnown known) : connection_(std::make_unique<Connection>()) {
   connection_->display = OpenOwnDisplay();
   if (!connection_->display) {
     const char* name = XDisplayName(nullptr);
@@ -220,6 +231,12 @@ X11InputSource::X11InputSource() : connection_(std::make_unique<Connection>()) {
   connection_->root = DefaultRootWindow(connection_->display.get());
   connection_->SelectRawEvents();
   connection_->WatchTheScreen();
+  connection_->positionKnownOnceEntered = known == PointerPositionKnown::OnceEntered;
+}
+
+X11InputSource::X11InputSource() : X11InputSource(PointerPositionKnown::FromTheStart) {
+  Connection& c = *connection_;
+  c.positionKnownOnceEntered = IsXWaylandServer(c.display.get(), c.roundTrips);
 }
 
 X11InputSource::~X11InputSource() = default;
@@ -257,13 +274,14 @@ PointerReading X11InputSource::ReadPointer() {
   Connection& c = *connection_;
   PointerReading reading;
   if (c.xinputOpcode < 0) {
-    c.AddMovement(reading);
+    c.AddMovement(reading, false);
   } else {
     c.ReadEvents();
     // The position tells the movement in pixels; a move may leave it where
     // it was (a pointer pushed against the screen's edge).
-    if (std::exchange(c.pointerMoved, false) || ++c.readingsWithoutPosition >= kReadingsBetweenPositionChecks) {
-      c.AddMovement(reading);
+    const bool moved = std::exchange(c.pointerMoved, false);
+    if (moved || ++c.readingsWithoutPosition >= kReadingsBetweenPositionChecks) {
+      c.AddMovement(reading, moved);
       c.readingsWithoutPosition = 0;
     }
   }
@@ -286,6 +304,7 @@ void X11InputSource::StartPointer() {
   c.lastY = y;
   c.HoldButtonsOf(mask);
   c.ReadEvents(Forget::Pointer);
+  c.awaitingEntry = c.positionKnownOnceEntered;
   c.pointerMoved = false;
   c.readingsWithoutPosition = 0;
   c.buttonsPressed.fill(false);
