@@ -2,8 +2,6 @@
 
 #include <array>
 #include <bitset>
-#include <chrono>
-#include <string_view>
 #include <string>
 #include <utility>
 
@@ -18,6 +16,7 @@
 #include <X11/extensions/Xrandr.h>
 
 #include "platform/linux/x11/owned_display.h"
+#include "platform/linux/x11/xwayland_server.h"
 
 namespace vintrel::linux_backend {
 namespace {
@@ -41,13 +40,6 @@ int ButtonIndexOf(int xButton) {
     default: return -1;
   }
 }
-
-// Under XWayland the pointer's position is stale until the pointer enters
-// one of its windows: when the saver's window appears under a pointer that
-// last moved over a native Wayland window, the position jumps a few frames
-// later, as the pointer crosses into the window. For this long after such a
-// crossing the position is the pointer being found, not moved.
-constexpr std::chrono::milliseconds kXWaylandFindingTime{250};
 
 // What Start... forgets of the events that came before it.
 enum class Forget { Nothing, Keys, Pointer };
@@ -77,8 +69,10 @@ struct X11InputSource::Connection {
   // one: the server did that, not the user.
   int screenChangeEvent = -1;
   bool screenChanged = false;
-  bool underXWayland = false;
-  std::chrono::steady_clock::time_point findingUntil{};  // the pointer is being found until then
+  // XWayland's position is stale until its first window is entered: the
+  // jump to the real one, which comes with no motion event, is no movement.
+  bool positionKnownOnceEntered = false;
+  bool awaitingEntry = false;
 
   void WatchTheScreen() {
     int event = 0;
@@ -86,24 +80,6 @@ struct X11InputSource::Connection {
     if (XRRQueryExtension(display.get(), &event, &error) == 0) return;
     XRRSelectInput(display.get(), root, RRScreenChangeNotifyMask);
     screenChangeEvent = event + RRScreenChangeNotify;
-    underXWayland = OutputsAreXWaylands();
-  }
-
-  // XWayland names its outputs XWAYLAND0, XWAYLAND1, ...: the one sign of it
-  // a client has (its own extension came later).
-  bool OutputsAreXWaylands() {
-    XRRScreenResources* resources = XRRGetScreenResourcesCurrent(display.get(), root);
-    roundTrips += 2;
-    if (resources == nullptr) return false;
-    bool xwayland = resources->noutput > 0;
-    for (int index = 0; index < resources->noutput && xwayland; ++index) {
-      XRROutputInfo* output = XRRGetOutputInfo(display.get(), resources, resources->outputs[index]);
-      ++roundTrips;
-      xwayland = output != nullptr && std::string_view(output->name, static_cast<std::size_t>(output->nameLen)).starts_with("XWAYLAND");
-      if (output != nullptr) XRRFreeOutputInfo(output);
-    }
-    XRRFreeScreenResources(resources);
-    return xwayland;
   }
 
   void SelectRawEvents() {
@@ -118,16 +94,12 @@ struct X11InputSource::Connection {
     if (XIQueryVersion(display.get(), &major, &minor) != Success) {
       return;
     }
-
     std::array<unsigned char, XIMaskLen(XI_LASTEVENT)> bits{};
     XISetMask(bits.data(), XI_RawKeyPress);
     XISetMask(bits.data(), XI_RawKeyRelease);
     XISetMask(bits.data(), XI_RawButtonPress);
     XISetMask(bits.data(), XI_RawButtonRelease);
     XISetMask(bits.data(), XI_RawMotion);
-    if (underXWayland) {
-      XISetMask(bits.data(), XI_Leave);  // the root's, as the pointer crosses into a window
-    }
     XIEventMask mask{XIAllMasterDevices, static_cast<int>(bits.size()), bits.data()};
     XISelectEvents(display.get(), root, &mask, 1);
     XSync(display.get(), 0);
@@ -151,9 +123,7 @@ struct X11InputSource::Connection {
       }
       const auto* raw = static_cast<const XIRawEvent*>(cookie->data);
       const bool keyEvent = cookie->evtype == XI_RawKeyPress || cookie->evtype == XI_RawKeyRelease;
-      // A crossing is kept: the jump it brings may come after the start.
-      const bool crossing = cookie->evtype == XI_Leave;
-      if ((forget == Forget::Keys && keyEvent) || (forget == Forget::Pointer && !keyEvent && !crossing)) {
+      if ((forget == Forget::Keys && keyEvent) || (forget == Forget::Pointer && !keyEvent)) {
         XFreeEventData(display.get(), cookie);
         continue;
       }
@@ -185,12 +155,6 @@ struct X11InputSource::Connection {
         }
         case XI_RawMotion:
           pointerMoved = true;
-          break;
-        case XI_Leave:
-          if (static_cast<const XILeaveEvent*>(cookie->data)->detail == XINotifyInferior) {
-            findingUntil = std::chrono::steady_clock::now() + kXWaylandFindingTime;
-            pointerMoved = true;
-          }
           break;
         default:
           break;
@@ -231,8 +195,9 @@ struct X11InputSource::Connection {
     buttonsHeld[2] = (mask & Button2Mask) != 0;
   }
 
-  // Movement since the position was last asked for.
-  void AddMovement(PointerReading& reading) {
+  // Movement since the position was last asked for; `afterMotion`: a motion
+  // event came since.
+  void AddMovement(PointerReading& reading, bool afterMotion) {
     int x = 0;
     int y = 0;
     unsigned mask = 0;
@@ -240,8 +205,12 @@ struct X11InputSource::Connection {
     // A change of the screen comes before the answer that saw its effect.
     ReadEvents();
     const bool movedByTheScreen = std::exchange(screenChanged, false);
-    const bool beingFound = underXWayland && std::chrono::steady_clock::now() < findingUntil;
-    if (hasPosition && !movedByTheScreen && !beingFound) {
+    const bool jumped = hasPosition && (x != lastX || y != lastY);
+    // A motion event means the server has the pointer: its position is the
+    // real one from then on.
+    const bool enteredAtRest = awaitingEntry && jumped && !afterMotion;
+    if (afterMotion || jumped) awaitingEntry = false;
+    if (hasPosition && !movedByTheScreen && !enteredAtRest) {
       reading.MoveX = x - lastX;
       reading.MoveY = y - lastY;
     }
@@ -252,7 +221,7 @@ struct X11InputSource::Connection {
   }
 };
 
-X11InputSource::X11InputSource() : connection_(std::make_unique<Connection>()) {
+X11InputSource::X11InputSource(PointerPositionKnown known) : connection_(std::make_unique<Connection>()) {
   connection_->display = OpenOwnDisplay();
   if (!connection_->display) {
     const char* name = XDisplayName(nullptr);
@@ -260,8 +229,14 @@ X11InputSource::X11InputSource() : connection_(std::make_unique<Connection>()) {
                                    (name != nullptr ? name : "") + "\"");
   }
   connection_->root = DefaultRootWindow(connection_->display.get());
-  connection_->WatchTheScreen();
   connection_->SelectRawEvents();
+  connection_->WatchTheScreen();
+  connection_->positionKnownOnceEntered = known == PointerPositionKnown::OnceEntered;
+}
+
+X11InputSource::X11InputSource() : X11InputSource(PointerPositionKnown::FromTheStart) {
+  Connection& c = *connection_;
+  c.positionKnownOnceEntered = IsXWaylandServer(c.display.get(), c.roundTrips);
 }
 
 X11InputSource::~X11InputSource() = default;
@@ -299,13 +274,14 @@ PointerReading X11InputSource::ReadPointer() {
   Connection& c = *connection_;
   PointerReading reading;
   if (c.xinputOpcode < 0) {
-    c.AddMovement(reading);
+    c.AddMovement(reading, false);
   } else {
     c.ReadEvents();
     // The position tells the movement in pixels; a move may leave it where
     // it was (a pointer pushed against the screen's edge).
-    if (std::exchange(c.pointerMoved, false) || ++c.readingsWithoutPosition >= kReadingsBetweenPositionChecks) {
-      c.AddMovement(reading);
+    const bool moved = std::exchange(c.pointerMoved, false);
+    if (moved || ++c.readingsWithoutPosition >= kReadingsBetweenPositionChecks) {
+      c.AddMovement(reading, moved);
       c.readingsWithoutPosition = 0;
     }
   }
@@ -328,16 +304,11 @@ void X11InputSource::StartPointer() {
   c.lastY = y;
   c.HoldButtonsOf(mask);
   c.ReadEvents(Forget::Pointer);
+  c.awaitingEntry = c.positionKnownOnceEntered;
   c.pointerMoved = false;
   c.readingsWithoutPosition = 0;
   c.buttonsPressed.fill(false);
   c.wheel = 0;
-  // The saver's window has just appeared: under XWayland the pointer may
-  // not have been found in it yet.
-  if (c.underXWayland) {
-    c.findingUntil = std::chrono::steady_clock::now() + kXWaylandFindingTime;
-    c.pointerMoved = true;  // asked for again at the next reading
-  }
 }
 
 }  // namespace vintrel::linux_backend

@@ -10,6 +10,14 @@
 // XInput2 each reading asks the server for the keyboard's and pointer's
 // state. It keeps a connection of its own, so nothing the windowing library
 // does can take these events away.
+//
+// XWayland, the X server of a Wayland session, learns where the pointer is
+// only once one of its windows has it: the saver's window maps
+// under a pointer the server still has at its last known place, and the
+// position then jumps to the real one with no motion event. Nobody moved
+// the pointer: on such a server the first jump without motion since the
+// start is where the pointer rests. Any motion after it is movement, as is
+// a pointer moved by another program on any other X server.
 
 #include <memory>
 
@@ -17,10 +25,17 @@
 
 namespace vintrel::linux_backend {
 
+// When the server's pointer position is right: from the start, or (XWayland)
+// once one of its windows has had the pointer.
+enum class PointerPositionKnown { FromTheStart, OnceEntered };
+
 class X11InputSource final : public InputSource {
  public:
   // Connects to $DISPLAY; throws vintrel::Error when there is no display.
+  // The server is asked which kind it is.
   X11InputSource();
+  // The same, told the kind of server (its tests make XWayland's case).
+  explicit X11InputSource(PointerPositionKnown known);
   ~X11InputSource() override;
 
   KeyBytes ReadKeyboard() override;

@@ -7,10 +7,17 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <memory>
+#include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/error.h"
+#include "tests/support/test_display.h"
+
+// Xlib's macros would clash with the names above: its header comes last.
+#include <X11/Xlib.h>
 
 namespace vintrel::linux_backend {
 namespace {
@@ -230,6 +237,68 @@ TEST_F(FrameLoopReadings, StillnessReadsAsNothingAndAsksTheServerRarely) {
   // Only the occasional look at the pointer's position: far fewer than one
   // question a frame, let alone the three a frame of asking for the state.
   EXPECT_LE(source.RoundTrips() - roundTripsBefore, kFrames / 4);
+}
+
+// Moves the pointer as another program does (XWarpPointer): the server
+// makes no motion event for it, as XWayland makes none when the pointer
+// first enters one of its windows.
+void WarpPointerBy(int dx, int dy) {
+  const test_support::TestDisplay display = test_support::OpenTestDisplay();
+  ASSERT_TRUE(display);
+  XWarpPointer(display.get(), 0, 0, 0, 0, 0, 0, dx, dy);
+  XSync(display.get(), 0);
+}
+
+TEST(X11InputSourcePosition, AJumpWithoutMotionIsMovementExceptXWaylandsFirst) {
+  struct Step {
+    const char* what;
+    bool warp;  // or a move of the pointer as a user makes it
+    int dx;
+    std::int32_t movement;
+  };
+  struct PositionCase {
+    const char* server;
+    std::optional<PointerPositionKnown> known;  // nothing: the source asks the server (Xvfb)
+    std::vector<Step> steps;
+  };
+  const PositionCase cases[] = {
+      {"an X server", std::nullopt, {{"moved by another program", true, 40, 40}}},
+      {"XWayland, the pointer at rest",
+       PointerPositionKnown::OnceEntered,
+       {{"its window entered", true, 40, 0},
+        {"then a one-pixel move", false, 1, 1},
+        {"then back from another program's window", true, 40, 40}}},
+      {"XWayland, the pointer moved first",
+       PointerPositionKnown::OnceEntered,
+       {{"a one-pixel move", false, 1, 1}, {"then moved by another program", true, 40, 40}}},
+  };
+  for (const PositionCase& c : cases) {
+    Xdotool("mousemove 100 100");
+    std::this_thread::sleep_for(100ms);
+    const auto source = c.known ? std::make_unique<X11InputSource>(*c.known) : std::make_unique<X11InputSource>();
+    source->StartPointer();
+    for (const Step& step : c.steps) {
+      if (step.warp) {
+        WarpPointerBy(step.dx, 0);
+      } else {
+        Xdotool("mousemove_relative " + std::to_string(step.dx) + " 0");
+      }
+      if (step.movement == 0) {
+        // Long enough for several looks at the position.
+        for (int reading = 0; reading < 30; ++reading) {
+          const PointerReading still = source->ReadPointer();
+          EXPECT_EQ(still.MoveX, 0) << c.server << ": " << step.what << ", reading " << reading;
+          EXPECT_EQ(still.MoveY, 0) << c.server << ": " << step.what << ", reading " << reading;
+          std::this_thread::sleep_for(10ms);
+        }
+      } else {
+        const PointerReading moved =
+            ReadUntil([&] { return source->ReadPointer(); }, [](const PointerReading& r) { return r.MoveX != 0; });
+        EXPECT_EQ(moved.MoveX, step.movement) << c.server << ": " << step.what;
+        EXPECT_EQ(moved.MoveY, 0) << c.server << ": " << step.what;
+      }
+    }
+  }
 }
 
 TEST(X11InputSourceWithoutDisplay, FailsWithAClearError) {
