@@ -5,16 +5,10 @@
 
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
-
 #include <chrono>
-#include <fstream>
-#include <sstream>
 #include <thread>
 
-#include "tests/linux/e2e/frame_check.h"
-#include "tests/linux/e2e/saver_process.h"
-#include "tests/linux/e2e/x_screen.h"
+#include "tests/linux/e2e/saver_fixture.h"
 
 namespace vintrel::monitors_test {
 namespace {
@@ -40,7 +34,40 @@ struct Layout {
 // Named in test listings by its name.
 inline void PrintTo(const Layout& c, std::ostream* out) { *out << c.name; }
 
-class EveryMonitorTest : public testing::TestWithParam<Layout> {};
+// The saver on a screen of monitors: its folder, backdrop, screen and
+// process are the shared fixture's.
+class MonitorsFixture : public e2e::SaverFixture {
+ protected:
+  MonitorsFixture() : SaverFixture(kExecutable) {}
+
+  void StartSaver() {
+    saver_ = std::make_unique<e2e::SaverProcess>(kExecutable, std::vector<std::string>{"/s"},
+                                                 Environment({{"XSCREENSAVER_WINDOW", ""}}), StandardErrorFile());
+  }
+  // The whole frame at x, y of the shot: the backdrop over nearly all of it
+  // and nothing of it on the bands beside.
+  [[nodiscard]] FrameContents FrameAt(const Screenshot& shot, int x, int y) const {
+    return Classify(Crop(shot, x, y, 640, 480), backdrop_);
+  }
+  [[nodiscard]] static bool IsWhole(const FrameContents& contents) {
+    return contents.Backdrop > contents.BackdropPixels() * 9 / 10 && contents.BandOther == 0;
+  }
+  // True once `condition` holds for a shot of the screen; false once the
+  // saver has ended or 20 s have passed.
+  template <class Condition>
+  bool WaitFor(Condition&& condition) {
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (std::chrono::steady_clock::now() < deadline && saver_->IsRunning()) {
+      shot_ = screen_.Capture();
+      if (condition(shot_)) return true;
+      std::this_thread::sleep_for(50ms);
+    }
+    return false;
+  }
+};
+
+class EveryMonitorTest : public MonitorsFixture, public testing::WithParamInterface<Layout> {};
+class MonitorsChangeTest : public MonitorsFixture {};
 
 TEST_P(EveryMonitorTest, EachMonitorShowsTheFrameAndAKeyEndsTheRun) {
   const Layout& layout = GetParam();
@@ -50,13 +77,10 @@ TEST_P(EveryMonitorTest, EachMonitorShowsTheFrameAndAKeyEndsTheRun) {
             0);
   ASSERT_EQ(RunCommand("xdotool mousemove 320 240"), 0);
 
-  std::string pattern = (fs::temp_directory_path() / "vintrel-monitors-XXXXXX").string();
-  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-  const fs::path folder = pattern;
   std::unique_ptr<e2e::SaverProcess> windowManager;
   if (layout.windowManager) {
     windowManager = std::make_unique<e2e::SaverProcess>("/usr/bin/openbox", std::vector<std::string>{},
-                                                        std::map<std::string, std::string>{}, folder / "wm.txt");
+                                                        std::map<std::string, std::string>{}, folder_ / "wm.txt");
     bool ready = false;
     for (int tries = 0; tries < 100 && !ready; ++tries) {
       ready = RunCommand("xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'") == 0;
@@ -64,69 +88,36 @@ TEST_P(EveryMonitorTest, EachMonitorShowsTheFrameAndAKeyEndsTheRun) {
     }
     ASSERT_TRUE(ready) << "openbox did not start";
   }
-  const Picture backdrop = LoadPicture((kExecutable.parent_path() / "vintrel.bmp").string());
-  e2e::XScreen screen;
-  e2e::SaverProcess saver(kExecutable, {"/s"}, {{"XDG_CONFIG_HOME", folder.string()}, {"XSCREENSAVER_WINDOW", ""}},
-                          folder / "stderr.txt");
+  StartSaver();
 
   const auto shows = [&](const Screenshot& shot, int x, int y) {
-    const FrameContents contents = Classify(Crop(shot, x, y, 640, 480), backdrop);
-    return contents.Backdrop > contents.BackdropPixels() * 9 / 10 && contents.BandOther == 0 &&
-           contents.White + contents.BandWhite >= 100;
+    const FrameContents contents = FrameAt(shot, x, y);
+    return IsWhole(contents) && contents.White + contents.BandWhite >= 100;
   };
-  bool both = false;
-  Screenshot shot;
-  const auto deadline = std::chrono::steady_clock::now() + 20s;
-  while (!both && std::chrono::steady_clock::now() < deadline && saver.IsRunning()) {
-    shot = screen.Capture();
-    both = shows(shot, 0, 0) && shows(shot, layout.secondX, layout.secondY);
-    std::this_thread::sleep_for(50ms);
-  }
-  shot.SavePng(kOutputDir / (std::string("monitors-") + layout.name + ".png"));
-  std::ifstream errors(folder / "stderr.txt");
-  std::stringstream text;
-  text << errors.rdbuf();
-  EXPECT_TRUE(both) << "not both monitors show the frame; " << text.str();
+  const bool both = WaitFor([&](const Screenshot& shot) {
+    return shows(shot, 0, 0) && shows(shot, layout.secondX, layout.secondY);
+  });
+  shot_.SavePng(kOutputDir / (std::string("monitors-") + layout.name + ".png"));
+  EXPECT_TRUE(both) << "not both monitors show the frame; " << StandardError();
 
   ASSERT_EQ(RunCommand("xdotool key space"), 0);
-  EXPECT_EQ(saver.WaitForExit(1s), 0);
-  std::error_code ignored;
-  fs::remove_all(folder, ignored);
+  EXPECT_EQ(saver_->WaitForExit(1s), 0);
 }
 
 // A 1280 x 480 screen shows the frame once, in the middle, until it is
 // split into two monitors during the run: then each shows it.
-TEST(MonitorsChangeTest, TheOutputsFollowMonitorsThatChangeDuringTheRun) {
+TEST_F(MonitorsChangeTest, TheOutputsFollowMonitorsThatChangeDuringTheRun) {
   ASSERT_EQ(RunCommand("xdotool mousemove 320 240"), 0);
-  std::string pattern = (fs::temp_directory_path() / "vintrel-monitors-XXXXXX").string();
-  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-  const fs::path folder = pattern;
-  const Picture backdrop = LoadPicture((kExecutable.parent_path() / "vintrel.bmp").string());
-  e2e::XScreen screen;
-  e2e::SaverProcess saver(kExecutable, {"/s"}, {{"XDG_CONFIG_HOME", folder.string()}, {"XSCREENSAVER_WINDOW", ""}},
-                          folder / "stderr.txt");
-  const auto shows = [&](const Screenshot& shot, int x, int y) {
-    const FrameContents contents = Classify(Crop(shot, x, y, 640, 480), backdrop);
-    return contents.Backdrop > contents.BackdropPixels() * 9 / 10 && contents.BandOther == 0;
-  };
-  const auto waitFor = [&](auto&& condition) {
-    const auto deadline = std::chrono::steady_clock::now() + 20s;
-    while (std::chrono::steady_clock::now() < deadline && saver.IsRunning()) {
-      if (condition(screen.Capture())) return true;
-      std::this_thread::sleep_for(50ms);
-    }
-    return false;
-  };
-  EXPECT_TRUE(waitFor([&](const Screenshot& shot) { return shows(shot, 320, 0); })) << "no frame in the middle";
+  StartSaver();
+  const auto shows = [&](const Screenshot& shot, int x, int y) { return IsWhole(FrameAt(shot, x, y)); };
+  EXPECT_TRUE(WaitFor([&](const Screenshot& shot) { return shows(shot, 320, 0); })) << "no frame in the middle";
   ASSERT_EQ(RunCommand("xrandr --setmonitor first 640/169x480/127+0+0 screen && "
                        "xrandr --setmonitor second 640/169x480/127+640+0 none"),
             0);
-  EXPECT_TRUE(waitFor([&](const Screenshot& shot) { return shows(shot, 0, 0) && shows(shot, 640, 0); }))
+  EXPECT_TRUE(WaitFor([&](const Screenshot& shot) { return shows(shot, 0, 0) && shows(shot, 640, 0); }))
       << "the new monitors don't each show the frame";
   ASSERT_EQ(RunCommand("xdotool key space"), 0);
-  EXPECT_EQ(saver.WaitForExit(1s), 0);
-  std::error_code ignored;
-  fs::remove_all(folder, ignored);
+  EXPECT_EQ(saver_->WaitForExit(1s), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, EveryMonitorTest,
