@@ -8,14 +8,12 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XShm.h>
 #include <dlfcn.h>
-#include <fcntl.h>
-#include <sys/mman.h>
 #include <time.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <cstdint>
-#include <cstdlib>
+
+#include "mapped_counts.h"
 
 namespace {
 
@@ -24,22 +22,7 @@ struct Counts {
   std::atomic<std::uint64_t> FirstFrameAt;
 };
 
-Counts* MappedCounts() {
-  static Counts* const counts = []() -> Counts* {
-    const char* path = std::getenv("VINTREL_FRAME_COUNT_FILE");
-    if (path == nullptr) return nullptr;
-    const int file = open(path, O_RDWR | O_CREAT, 0600);
-    if (file < 0) return nullptr;
-    if (ftruncate(file, sizeof(Counts)) != 0) {
-      close(file);
-      return nullptr;
-    }
-    void* memory = mmap(nullptr, sizeof(Counts), PROT_READ | PROT_WRITE, MAP_SHARED, file, 0);
-    close(file);
-    return memory == MAP_FAILED ? nullptr : static_cast<Counts*>(memory);
-  }();
-  return counts;
-}
+Counts* MappedCounts() { return vintrel::bench::MappedCounts<Counts>("VINTREL_FRAME_COUNT_FILE"); }
 
 // Set while one of SDL's calls runs: the images it puts are part of its frame.
 thread_local bool insideSdl = false;

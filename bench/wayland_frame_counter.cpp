@@ -10,18 +10,16 @@
 // libwayland does, and passed on through wl_proxy_marshal_array_flags.
 
 #include <dlfcn.h>
-#include <fcntl.h>
-#include <sys/mman.h>
 #include <time.h>
-#include <unistd.h>
 #include <wayland-client.h>
 
 #include <array>
 #include <atomic>
 #include <cstdarg>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
+
+#include "mapped_counts.h"
 
 namespace {
 
@@ -41,22 +39,7 @@ struct Counts {
   std::atomic<std::uint32_t> Live;                     // surfaces with a frame, not yet destroyed
 };
 
-Counts* MappedCounts() {
-  static Counts* const counts = []() -> Counts* {
-    const char* path = std::getenv("VINTREL_WAYLAND_COUNT_FILE");
-    if (path == nullptr) return nullptr;
-    const int file = open(path, O_RDWR | O_CREAT, 0600);
-    if (file < 0) return nullptr;
-    if (ftruncate(file, sizeof(Counts)) != 0) {
-      close(file);
-      return nullptr;
-    }
-    void* memory = mmap(nullptr, sizeof(Counts), PROT_READ | PROT_WRITE, MAP_SHARED, file, 0);
-    close(file);
-    return memory == MAP_FAILED ? nullptr : static_cast<Counts*>(memory);
-  }();
-  return counts;
-}
+Counts* MappedCounts() { return vintrel::bench::MappedCounts<Counts>("VINTREL_WAYLAND_COUNT_FILE"); }
 
 std::uint64_t Now() {
   timespec now{};
