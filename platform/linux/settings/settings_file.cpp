@@ -28,24 +28,6 @@ constexpr std::string_view kTemporaryMark = ".saving-";
   RaiseAccessError(file, what, std::strerror(error));
 }
 
-// A descriptor that closes itself.
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  ~Descriptor() {
-    if (fd_ >= 0) {
-      ::close(fd_);
-    }
-  }
-  [[nodiscard]] int Get() const { return fd_; }
-  // Closes now, for the error a close can report.
-  int Close() { return ::close(std::exchange(fd_, -1)); }
-
- private:
-  int fd_;
-};
 
 // "<name>.saving-<pid>": a temporary file of ours, by the process that wrote it.
 std::filesystem::path TemporaryFor(const std::filesystem::path& file, pid_t process) {
@@ -165,7 +147,7 @@ FileContents ReadWholeFile(const std::filesystem::path& file) {
     contents.Outcome = FileContents::State::TooLarge;
     return contents;
   }
-  const Descriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+  const OwnedFd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
   if (fd.Get() < 0) {
     if (errno == ENOENT) {
       return contents;
@@ -216,18 +198,14 @@ std::optional<std::filesystem::path> MoveAside(const std::filesystem::path& file
 
 SaveLock::SaveLock(const std::filesystem::path& file)
     : folder_(::open(file.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
-  if (folder_ < 0) {
+  if (folder_.Get() < 0) {
     return;  // the save itself will say why the folder can't be had
   }
-  while (::flock(folder_, LOCK_EX) != 0 && errno == EINTR) {
+  while (::flock(folder_.Get(), LOCK_EX) != 0 && errno == EINTR) {
   }
 }
 
-SaveLock::~SaveLock() {
-  if (folder_ >= 0) {
-    ::close(folder_);  // and with it the lock
-  }
-}
+SaveLock::~SaveLock() = default;  // closing the folder lets the lock go
 
 void ReplaceAtomically(const std::filesystem::path& file, std::string_view bytes) {
   if (bytes.size() > kMostSettingsFileBytes) {
@@ -239,7 +217,7 @@ void ReplaceAtomically(const std::filesystem::path& file, std::string_view bytes
   struct stat existing {};
   const bool exists = ::stat(file.c_str(), &existing) == 0;
   const std::filesystem::path temporary = TemporaryFor(file, ::getpid());
-  Descriptor fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666));
+  OwnedFd fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666));
   if (fd.Get() < 0) {
     RaiseSystemError(file, "write", errno);
   }
@@ -259,7 +237,7 @@ void ReplaceAtomically(const std::filesystem::path& file, std::string_view bytes
     throw;
   }
   // The rename itself is on the disk once the folder is.
-  const Descriptor folder(::open(file.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  const OwnedFd folder(::open(file.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (folder.Get() >= 0) {
     ::fsync(folder.Get());
   }

@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/linux/runtime/owned_fd.h"
+
 namespace vintrel::linux_backend {
 
 // The most a settings file may hold: far more than any value typed into a
@@ -52,7 +54,7 @@ class SaveLock {
   SaveLock& operator=(const SaveLock&) = delete;
 
  private:
-  int folder_ = -1;
+  OwnedFd folder_;  // open while the lock is held
 };
 
 // Replaces `file` with `bytes`: written to a temporary file of ours beside

@@ -5,18 +5,9 @@
 #include <unistd.h>
 #include <wayland-client.h>
 
+#include "platform/linux/runtime/owned_fd.h"
+
 namespace vintrel::linux_backend::wayland {
-namespace {
-
-// Closes the file on every path: the pool keeps its own reference.
-struct FileCloser {
-  int fd;
-  ~FileCloser() {
-    if (fd >= 0) close(fd);
-  }
-};
-
-}  // namespace
 
 std::unique_ptr<ShmBuffer> ShmBuffer::Create(wl_shm* shm, int width, int height) {
   if (width <= 0 || height <= 0) {
@@ -26,18 +17,19 @@ std::unique_ptr<ShmBuffer> ShmBuffer::Create(wl_shm* shm, int width, int height)
   self->width_ = width;
   self->height_ = height;
   self->size_ = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
-  const FileCloser file{memfd_create("vintrel-frame", MFD_CLOEXEC | MFD_ALLOW_SEALING)};
-  if (file.fd < 0 || ftruncate(file.fd, static_cast<off_t>(self->size_)) != 0) {
+  // Closed on every path: the pool keeps its own reference.
+  const OwnedFd file(memfd_create("vintrel-frame", MFD_CLOEXEC | MFD_ALLOW_SEALING));
+  if (file.Get() < 0 || ftruncate(file.Get(), static_cast<off_t>(self->size_)) != 0) {
     return nullptr;
   }
-  void* memory = mmap(nullptr, self->size_, PROT_READ | PROT_WRITE, MAP_SHARED, file.fd, 0);
+  void* memory = mmap(nullptr, self->size_, PROT_READ | PROT_WRITE, MAP_SHARED, file.Get(), 0);
   if (memory == MAP_FAILED) {
     return nullptr;
   }
   self->pixels_ = static_cast<std::uint32_t*>(memory);
   // The size can't change under the compositor's mapping.
-  fcntl(file.fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_SEAL);
-  wl_shm_pool* pool = wl_shm_create_pool(shm, file.fd, static_cast<std::int32_t>(self->size_));
+  fcntl(file.Get(), F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_SEAL);
+  wl_shm_pool* pool = wl_shm_create_pool(shm, file.Get(), static_cast<std::int32_t>(self->size_));
   self->buffer_ = wl_shm_pool_create_buffer(pool, 0, width, height, self->Pitch(), WL_SHM_FORMAT_XRGB8888);
   wl_shm_pool_destroy(pool);  // the buffer keeps the memory
   static constexpr wl_buffer_listener kListener{Released};
