@@ -17,6 +17,7 @@
 #include <functional>
 #include <limits>
 #include <map>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -457,29 +458,41 @@ TEST_F(SaverTest, APictureThatCannotBeOpenedNamesTheSystemsReason) {
     EXPECT_EQ(AnswerWithReturn(*box), kExitSetUpFailed);
     fs::remove_all(folder);
   }
-  // Out of file descriptors: fewer allowed than a running saver holds, one
-  // limit down from there reaches the pictures with none left for them.
-  // Nor is one left for the box's own connection to the display, so
-  // standard error is where the reason is told.
+  // Out of file descriptors: the pictures are opened once every lasting
+  // descriptor is held, so they take the lowest number a running saver
+  // leaves free. A limit of that number, or one or two below it, reaches the
+  // pictures with none left for them. Descriptors handed down with high
+  // numbers don't count against a limit, so only the unbroken run from 0
+  // does. Nor is a descriptor left for the box's own connection to the
+  // display, so standard error is where the reason is told.
   {
     const fs::path folder = SaverFolder({{"vintrel.bmp", CopyOfTheBackdrop}, {"flake.bmp", CopyOfTheFlake}});
     Start({"/s"}, folder / "vintrel");
     ASSERT_TRUE(WaitForFrame()) << StandardError();
-    const auto held = std::distance(fs::directory_iterator("/proc/" + std::to_string(saver_->Pid()) + "/fd"),
-                                    fs::directory_iterator());
+    std::set<int> held;
+    for (const fs::directory_entry& entry :
+         fs::directory_iterator("/proc/" + std::to_string(saver_->Pid()) + "/fd")) {
+      held.insert(std::stoi(entry.path().filename().string()));
+    }
+    int lowestFree = 0;
+    while (held.contains(lowestFree)) {
+      ++lowestFree;
+    }
     EndWithAKey();
     std::optional<int> status;
     std::string line;
-    for (auto limit = held - 1; limit > 3 && line.find("picture file") == std::string::npos; --limit) {
+    std::string tried;
+    for (int limit = lowestFree; limit > 3 && line.find("picture file") == std::string::npos; --limit) {
       Start(UnderLimits("-S -n " + std::to_string(limit), folder), "/bin/sh");
       status = saver_->WaitForExit(5s);
       line = StandardError();
+      tried += std::to_string(limit) + ": " + line.substr(0, line.find('\n')) + "\n";
     }
     EXPECT_EQ(line.rfind("Error Number Returned: -2005529767 Error Message: The picture file \"" +
                              (folder / "vintrel.bmp").string() + "\" could not be opened: Too many open files.\n",
                          0),
               0U)
-        << line;
+        << "lowest free descriptor " << lowestFree << "; each limit tried and what it gave:\n" << tried;
     EXPECT_EQ(status, kExitSetUpFailed);
     fs::remove_all(folder);
   }
