@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <string_view>
 
 #include "platform/error.h"
 #include "platform/linux/dialog/gtk_dialog.h"
@@ -20,6 +21,19 @@ void RethrowPendingFailure() {
   if (std::exception_ptr failure = std::exchange(PendingFailure(), nullptr)) {
     std::rethrow_exception(failure);
   }
+}
+
+// The variables naming the displays GTK tried: its Wayland one when it was
+// told to take Wayland, X11's otherwise.
+std::string DisplaysTried() {
+  const auto described = [](const char* name) {
+    const char* value = std::getenv(name);
+    return std::string(name) + " is " +
+           (value != nullptr && *value != '\0' ? "\"" + std::string(value) + "\"" : std::string("not set"));
+  };
+  const char* backend = std::getenv("GDK_BACKEND");
+  return backend != nullptr && std::string_view(backend) == "wayland" ? described("WAYLAND_DISPLAY")
+                                                                       : described("DISPLAY");
 }
 
 }  // namespace
@@ -43,11 +57,8 @@ void EnsureGtkStarted() {
     localeKept = true;
   }
   if (gtk_init_check(nullptr, nullptr) == FALSE) {
-    const char* display = std::getenv("DISPLAY");
     throw RuntimeError(kErrDeviceUnavailable,
-                       std::string("can't open the setup dialog: no display to show it on (DISPLAY is ") +
-                           (display != nullptr && *display != '\0' ? "\"" + std::string(display) + "\"" : "not set") +
-                           ")");
+                       "can't open the setup dialog: no display to show it on (" + DisplaysTried() + ")");
   }
   started = true;
 }

@@ -8,6 +8,7 @@
 #include <poll.h>
 #include <wayland-client.h>
 
+#include "platform/linux/wayland/wayland_log.h"
 #include "platform/linux/wayland/wayland_seat.h"
 #include "platform/linux/wayland/layer_shell_protocol.h"
 #include "xdg-shell-client-protocol.h"
@@ -57,13 +58,19 @@ struct OutputDone {
 
 std::shared_ptr<Display> Display::Connect(const char* name, std::string& why) {
   std::shared_ptr<Display> self(new Display());
+  const LogCapture libwaylandSays;
+  const auto withWhatLibwaylandSaid = [&libwaylandSays](std::string reason) {
+    const std::string said = libwaylandSays.Last();
+    return said.empty() ? reason : reason + "; libwayland says \"" + said + "\"";
+  };
   self->display_ = wl_display_connect(name);
   if (self->display_ == nullptr) {
     const char* variable = std::getenv("WAYLAND_DISPLAY");
-    why = name != nullptr ? std::string("no Wayland compositor answers on \"") + name + "\""
-          : variable != nullptr && *variable != '\0'
-              ? std::string("no Wayland compositor answers on \"") + variable + "\" (WAYLAND_DISPLAY)"
-              : std::string("no Wayland compositor answers on \"wayland-0\" (WAYLAND_DISPLAY is not set)");
+    why = withWhatLibwaylandSaid(
+        name != nullptr ? std::string("no Wayland compositor answers on \"") + name + "\""
+        : variable != nullptr && *variable != '\0'
+            ? std::string("no Wayland compositor answers on \"") + variable + "\" (WAYLAND_DISPLAY)"
+            : std::string("no Wayland compositor answers on \"wayland-0\" (WAYLAND_DISPLAY is not set)"));
     return nullptr;
   }
   self->seat_ = std::make_unique<Seat>();
@@ -72,7 +79,7 @@ std::shared_ptr<Display> Display::Connect(const char* name, std::string& why) {
   wl_registry_add_listener(self->registry_, &kRegistry, self.get());
   // The globals, then what the bound ones say of themselves (outputs, seat).
   if (!self->Roundtrip() || !self->Roundtrip()) {
-    why = "the Wayland compositor broke the connection";
+    why = withWhatLibwaylandSaid("the Wayland compositor broke the connection");
     return nullptr;
   }
   if (self->compositor_ == nullptr || self->shm_ == nullptr) {

@@ -530,9 +530,16 @@ TEST_F(SaverTest, WithoutADisplayTheSaverAndTheDialogSayWhyOnceAndEndWithAFailur
     const char* name;
     std::map<std::string, std::string> environment;
     std::vector<std::string> unset;
+    // What both the saver and the dialog name as tried.
+    std::string reason;
   } displays[] = {
-      {"DISPLAY not set", {}, {"DISPLAY", "WAYLAND_DISPLAY"}},
-      {"a DISPLAY that isn't there", {{"DISPLAY", ":" + std::to_string(unused)}}, {"WAYLAND_DISPLAY"}},
+      {"DISPLAY not set", {}, {"DISPLAY", "WAYLAND_DISPLAY"}, ""},
+      {"a DISPLAY that isn't there", {{"DISPLAY", ":" + std::to_string(unused)}}, {"WAYLAND_DISPLAY"}, ""},
+      // libwayland has its own line for this; it is told within the one.
+      {"Wayland asked for without a runtime folder",
+       {{"VINTREL_DISPLAY", "wayland"}},
+       {"DISPLAY", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR"},
+       "WAYLAND_DISPLAY is not set"},
   };
   for (const auto& d : displays) {
     for (const std::string switchText : {"/s", "/c"}) {
@@ -545,6 +552,8 @@ TEST_F(SaverTest, WithoutADisplayTheSaverAndTheDialogSayWhyOnceAndEndWithAFailur
       EXPECT_EQ(status, kExitNoWindow) << said;
       EXPECT_EQ(Count(said, "vintrel: the window " + window + " could not be opened: "), 1) << said;
       EXPECT_EQ(Count(said, "Error Number Returned: "), 0) << said;
+      EXPECT_EQ(Count(said, "\n"), 1) << said;
+      EXPECT_NE(said.find(d.reason), std::string::npos) << said;
     }
   }
 }
