@@ -2,6 +2,10 @@
 export WINEARCH=win32
 export WINEDEBUG=${WINEDEBUG:--all}
 export WINEDLLOVERRIDES="mscoree,mshtml="
+# Wine names Unix files in the locale's character set: in a locale without
+# one (C, POSIX) a Windows name outside ASCII, which the checks use on
+# purpose, can't be made at all.
+[[ $(locale charmap 2>/dev/null) == UTF-8 ]] || export LC_ALL=C.UTF-8
 
 # A private copy of the template prefix for this test, removed at exit.
 # The system files are hard links (Wine only reads them); the registry and
