@@ -1,12 +1,15 @@
 #include "platform/linux/settings/key_file_settings.h"
 
 #include <gtest/gtest.h>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,6 +27,63 @@ using test_support::WriteBytes;
 constexpr std::string_view kApp = "vintrel";
 constexpr std::string_view kSection = "Settings";
 constexpr std::string_view kKey = "Number of Snowflakes";
+
+// What a save of `value` raised ("N description"), or "saved", in a process
+// of its own that first runs `inTheChild`: for conditions that would stay
+// with the test's own process (limits, the user it runs as).
+std::string OutcomeOfASaveInAChild(const std::string& value, const std::function<void()>& inTheChild) {
+  int told[2];
+  if (::pipe(told) != 0) return "no pipe";
+  const pid_t saver = ::fork();
+  if (saver == -1) return "no fork";
+  if (saver == 0) {
+    ::close(told[0]);
+    inTheChild();
+    std::string description = "saved";
+    try {
+      KeyFileSettings{}.Save(kApp, kSection, kKey, value);
+    } catch (const Error& error) {
+      description = std::to_string(error.Number()) + " " + error.Description();
+    }
+    static_cast<void>(::write(told[1], description.data(), description.size()));
+    ::_exit(0);
+  }
+  ::close(told[1]);
+  std::string description;
+  char buffer[512];
+  for (ssize_t got; (got = ::read(told[0], buffer, sizeof buffer)) > 0;) {
+    description.append(buffer, static_cast<std::size_t>(got));
+  }
+  ::close(told[0]);
+  ::waitpid(saver, nullptr, 0);
+  return description;
+}
+
+// What a save raised, or "saved", as a user without root's right to read
+// and write any file: as this one, or, run as root, as "nobody" given the
+// sandbox, which is where a user meets files the cases make unreadable or
+// unwritable.
+std::string OutcomeOfASaveAsAnOrdinaryUser(const SettingsSandbox& sandbox, const std::string& value) {
+  if (::geteuid() != 0) {
+    try {
+      KeyFileSettings{}.Save(kApp, kSection, kKey, value);
+      return "saved";
+    } catch (const Error& error) {
+      return std::to_string(error.Number()) + " " + error.Description();
+    }
+  }
+  const passwd* nobody = ::getpwnam("nobody");
+  if (nobody == nullptr) return "no user \"nobody\"";
+  const uid_t user = nobody->pw_uid;
+  const gid_t group = nobody->pw_gid;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(sandbox.Root())) {
+    if (::lchown(entry.path().c_str(), user, group) != 0) return "can't give " + entry.path().string();
+  }
+  if (::chown(sandbox.Root().c_str(), user, group) != 0) return "can't give the sandbox";
+  return OutcomeOfASaveInAChild(value, [user, group] {
+    if (::setgroups(0, nullptr) != 0 || ::setgid(group) != 0 || ::setuid(user) != 0) ::_exit(1);
+  });
+}
 
 class KeyFileSettingsTest : public ::testing::Test {
  protected:
@@ -221,33 +281,12 @@ TEST_F(KeyFileSettingsTest, ARefusalNamesTheSystemsReason) {
   // Out of file descriptors, in a process of its own: what it was told comes
   // back through a pipe.
   WriteBytes(File(), "[Settings]\nNumber of Snowflakes=3\n");
-  int told[2];
-  ASSERT_EQ(::pipe(told), 0);
-  const pid_t saver = ::fork();
-  ASSERT_NE(saver, -1);
-  if (saver == 0) {
-    ::close(told[0]);
+  const std::string description = OutcomeOfASaveInAChild("5", [] {
     const int next = ::dup(0);  // the lowest descriptor free: no more may be opened
     ::close(next);
     const rlimit none{static_cast<rlim_t>(next), static_cast<rlim_t>(next)};
     ::setrlimit(RLIMIT_NOFILE, &none);
-    std::string description = "saved";
-    try {
-      KeyFileSettings{}.Save(kApp, kSection, kKey, "5");
-    } catch (const Error& error) {
-      description = std::to_string(error.Number()) + " " + error.Description();
-    }
-    static_cast<void>(::write(told[1], description.data(), description.size()));
-    ::_exit(0);
-  }
-  ::close(told[1]);
-  std::string description;
-  char buffer[512];
-  for (ssize_t got; (got = ::read(told[0], buffer, sizeof buffer)) > 0;) {
-    description.append(buffer, static_cast<std::size_t>(got));
-  }
-  ::close(told[0]);
-  ASSERT_EQ(::waitpid(saver, nullptr, 0), saver);
+  });
   EXPECT_EQ(description.rfind("75 ", 0), 0U) << description;
   EXPECT_NE(description.find(File().string() + "\": Too many open files"), std::string::npos) << description;
   EXPECT_EQ(Stored(), "3");
@@ -402,32 +441,23 @@ TEST_F(KeyFileSettingsTest, AnExistingFileKeepsItsPermissions) {
 struct UnwritablePlace {
   const char* name;
   // Arranges the sandbox so that the settings file can't be written; returns
-  // false when that can't be arranged for this user.
-  bool (*arrange)(const SettingsSandbox& sandbox);
+  void (*arrange)(const SettingsSandbox& sandbox);
 };
 
 const UnwritablePlace kUnwritablePlaces[] = {
     {"config folder is a file",
-     [](const SettingsSandbox& sandbox) {
-       WriteBytes(sandbox.ConfigHome(), "in the way");
-       return true;
-     }},
+     [](const SettingsSandbox& sandbox) { WriteBytes(sandbox.ConfigHome(), "in the way"); }},
     {"settings file is a folder",
      [](const SettingsSandbox& sandbox) {
        std::filesystem::create_directories(sandbox.ConfigHome() / "vintrel" / "settings.ini");
-       return true;
      }},
     {"config folder on a read-only file system",
-     [](const SettingsSandbox&) {
-       ::setenv("XDG_CONFIG_HOME", "/proc/vintrel-no-such-folder", 1);
-       return true;
-     }},
+     [](const SettingsSandbox&) { ::setenv("XDG_CONFIG_HOME", "/proc/vintrel-no-such-folder", 1); }},
     {"read-only folder",
      [](const SettingsSandbox& sandbox) {
        std::filesystem::create_directories(sandbox.ConfigHome() / "vintrel");
        std::filesystem::permissions(sandbox.ConfigHome() / "vintrel", std::filesystem::perms::owner_read |
                                                                          std::filesystem::perms::owner_exec);
-       return ::geteuid() != 0;  // root writes anyway
      }},
 };
 
@@ -435,28 +465,21 @@ TEST_F(KeyFileSettingsTest, AnUnwritablePlaceRaisesAPathFileAccessErrorNamingThe
   for (const UnwritablePlace& place : kUnwritablePlaces) {
     SCOPED_TRACE(place.name);
     SettingsSandbox sandbox;
-    if (!place.arrange(sandbox)) {
-      continue;
-    }
+    place.arrange(sandbox);
     const std::string file = KeyFileSettings::FileFor(kApp).string();
-    try {
-      KeyFileSettings{}.Save(kApp, kSection, kKey, "5");
-      ADD_FAILURE() << "saved although the place is unwritable";
-    } catch (const Error& error) {
-      EXPECT_EQ(error.Number(), 75);
-      EXPECT_NE(error.Description().find(file), std::string::npos) << error.Description();
-    }
+    const std::string outcome = OutcomeOfASaveAsAnOrdinaryUser(sandbox, "5");
+    EXPECT_EQ(outcome.rfind("75 ", 0), 0U) << outcome;
+    EXPECT_NE(outcome.find(file), std::string::npos) << outcome;
     EXPECT_EQ(KeyFileSettings{}.Get(kApp, kSection, kKey, "100"), "100");
   }
 }
 
 TEST_F(KeyFileSettingsTest, AFileThatCannotBeReadIsNotOverwritten) {
-  if (::geteuid() == 0) {
-    GTEST_SKIP() << "root reads every file";
-  }
   WriteBytes(File(), "[Settings]\nNumber of Snowflakes=33\n");
   ASSERT_EQ(::chmod(File().c_str(), 0200), 0);
-  EXPECT_THROW(KeyFileSettings{}.Save(kApp, kSection, kKey, "5"), Error);
+  const std::string outcome = OutcomeOfASaveAsAnOrdinaryUser(sandbox_, "5");
+  EXPECT_NE(outcome, "saved");
+  EXPECT_NE(outcome.find(File().string()), std::string::npos) << outcome;
   ASSERT_EQ(::chmod(File().c_str(), 0600), 0);
   EXPECT_EQ(Stored(), "33");
 }
