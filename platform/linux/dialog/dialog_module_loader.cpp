@@ -8,7 +8,8 @@ DialogToolkitSource DialogModuleIn(std::filesystem::path folder) {
   return [folder = std::move(folder)]() -> const DialogToolkit& {
     const std::filesystem::path file = folder / kDialogModuleFile;
     const auto entry = reinterpret_cast<DialogModuleEntry>(
-        EntryOfModule(file, kDialogModuleEntry, {"the setup dialog's toolkit", "setup dialog toolkit"}));
+        EntryOfModule(file, kDialogModuleEntry, {"the setup dialog's toolkit", "setup dialog toolkit"},
+                      ModuleScope::Own));
     const DialogToolkit* toolkit = entry();
     if (toolkit == nullptr) {
       throw RuntimeError(kErrDeviceUnavailable,

@@ -8,9 +8,10 @@
 
 namespace vintrel::linux_backend {
 
-void* EntryOfModule(const std::filesystem::path& file, const char* entry, const ModuleNames& names) {
+void* EntryOfModule(const std::filesystem::path& file, const char* entry, const ModuleNames& names,
+                    ModuleScope scope) {
   // Kept open for good: the module's libraries stay with the process.
-  void* module = ::dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+  void* module = ::dlopen(file.c_str(), RTLD_NOW | (scope == ModuleScope::Program ? RTLD_GLOBAL : RTLD_LOCAL));
   if (module == nullptr) {
     const char* reason = ::dlerror();
     throw RuntimeError(kErrDeviceUnavailable, "can't load " + std::string(names.loading) + " \"" + file.string() +

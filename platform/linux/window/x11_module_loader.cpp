@@ -11,7 +11,7 @@ X11PathSource X11ModuleIn(std::filesystem::path folder) {
   return [folder = std::move(folder)](std::optional<HostWindow> hostWindow) {
     const std::filesystem::path file = folder / kX11ModuleFile;
     const auto entry = reinterpret_cast<X11ModuleEntry>(
-        EntryOfModule(file, kX11ModuleEntry, {"the X11 display path", "X11 display path"}));
+        EntryOfModule(file, kX11ModuleEntry, {"the X11 display path", "X11 display path"}, ModuleScope::Program));
     const X11PathEntry* path = entry();
     if (path == nullptr || path->mark == nullptr || std::strcmp(path->mark, kX11ModuleMark) != 0) {
       throw RuntimeError(kErrDeviceUnavailable,

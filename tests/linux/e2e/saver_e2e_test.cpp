@@ -590,6 +590,17 @@ TEST_F(SaverTest, AnX11ModuleMissingBrokenOrOfAnotherBuildIsSaidOnceAndNothingRu
   }
 }
 
+TEST_F(SaverTest, ALibraryPreloadedToWrapItsXCallsFindsTheRealOnesAfterIt) {
+  // The X11 path's libraries come with its module, and are the program's as
+  // if it linked them: a wrapper's next definition is the real function.
+  Start({"/s"}, kExecutable, {{"LD_PRELOAD", VINTREL_X_CALL_WRAPPER}});
+  ASSERT_TRUE(WaitForFrame()) << StandardError();
+  EndWithAKey();
+  const std::string said = StandardError();
+  EXPECT_NE(said.find("x call wrapper: XShmPutImage passed on"), std::string::npos) << said;
+  EXPECT_EQ(said.find("no XShmPutImage after the wrapper"), std::string::npos) << said;
+}
+
 TEST_F(SaverTest, ClosedStandardStreamsLeaveTheBoxAndTheTearDownWorking) {
   // Started as a parent with nothing open might start it: stdin, stdout and
   // stderr all closed; a set-up failure then writes to standard error.
