@@ -1,11 +1,9 @@
-// The Linux program: the forms-and-runtime layer on SDL and GTK, running
-// the saver's start-up. The exit status is platform/run_outcome.h's.
+// The Linux program: the forms-and-runtime layer (its X11 path and the GTK
+// dialog in modules beside it), running the saver's start-up. The exit
+// status is platform/run_outcome.h's.
 
 #include <cstdio>
 #include <exception>
-
-#define SDL_MAIN_HANDLED
-#include <SDL.h>
 
 #include "platform/linux/hosting/saver_host.h"
 #include "platform/linux/runtime/executable_location.h"
@@ -18,7 +16,6 @@ int main(int argc, char** argv) {
   // Before any file or connection is opened, and before anything can block.
   vintrel::linux_backend::OpenClosedStandardStreams();
   const vintrel::linux_backend::TerminationSignals signalsEndTheRun;
-  SDL_SetMainReady();
   try {
     vintrel::linux_backend::LinuxRuntime runtime(vintrel::VintrelProject(),
                                                  vintrel::linux_backend::LocationOfThisProgram(argv[0]),

@@ -9,6 +9,7 @@
 #include "contract_gtest.h"
 #include "platform/linux/dialog/gtk_toolkit.h"
 #include "platform/linux/runtime/linux_runtime.h"
+#include "platform/linux/window/x11_display_path.h"
 #include "tests/support/settings_sandbox.h"
 #include "tests/support/x_window_probe.h"
 
@@ -45,7 +46,7 @@ class LinuxHost final : public Host {
  public:
   LinuxHost()
       : runtime_(ProjectDescription{"contract"}, linux_backend::LocationOfThisProgram(nullptr), "contract /c:1234", {},
-                 std::nullopt, linux_backend::LinkedGtkDialogs()) {}
+                 std::nullopt, linux_backend::LinkedGtkDialogs(), linux_backend::LinkedX11Path()) {}
 
   Runtime& TheRuntime() override { return runtime_; }
 

@@ -5,19 +5,9 @@
 #include <string>
 
 #include "platform/linux/box/box_text.h"
-#include "platform/linux/box/x11_message_box.h"
 #include "platform/linux/signals/termination_signals.h"
-#include "platform/linux/x11/sdl_x11_window.h"
 
 namespace vintrel::linux_backend {
-
-void ShowMessageBox(std::string_view title, std::string_view prompt, SDL_Window* parent) {
-  std::uintptr_t parentWindow = 0;
-  if (const X11WindowOfSdl x = X11WindowOf(parent)) {
-    parentWindow = static_cast<std::uintptr_t>(x.window);
-  }
-  ShowMessageBoxThrough(title, prompt, parentWindow, &ShowX11MessageBox);
-}
 
 void ShowMessageBoxThrough(std::string_view title, std::string_view prompt, std::uintptr_t parent,
                            const std::function<MessageBoxAnswer(const MessageBoxRequest&)>& show) {

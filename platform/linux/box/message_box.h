@@ -7,21 +7,21 @@
 
 #include "platform/linux/box/x11_message_box.h"
 
-struct SDL_Window;
-
 namespace vintrel::linux_backend {
 
-// Writes the prompt as one line to standard error, then shows the box over
-// `parent` (null: no parent) and returns once it is dismissed. Where no box
-// can be shown (no display) the line on standard error is all there is.
-// The box lives in this process, so nothing of it outlives the process; a
-// SIGTERM or SIGINT closes it at once and then takes its course
-// (termination_signals.h), and once one has come no further box is shown.
-void ShowMessageBox(std::string_view title, std::string_view prompt, SDL_Window* parent);
-
-// The same, with the box shown by `show` (X11's own, or the dialog
-// toolkit's on Wayland) over the window `parent` (0: none).
+// Writes the prompt as one line to standard error, then shows the box with
+// `show` (X11's own, or the dialog toolkit's on Wayland) over the window
+// `parent` (0: no parent) and returns once it is dismissed. Where no box can
+// be shown (no display) the line on standard error is all there is. The box
+// lives in this process, so nothing of it outlives the process; a SIGTERM or
+// SIGINT closes it at once and then takes its course (termination_signals.h),
+// and once one has come no further box is shown.
 void ShowMessageBoxThrough(std::string_view title, std::string_view prompt, std::uintptr_t parent,
                            const std::function<MessageBoxAnswer(const MessageBoxRequest&)>& show);
+
+// ShowMessageBoxThrough as the X11 path's module is given it: the
+// termination signals' state is the program's, one for the process.
+using MessageBoxFraming = void (*)(std::string_view title, std::string_view prompt, std::uintptr_t parent,
+                                   const std::function<MessageBoxAnswer(const MessageBoxRequest&)>& show);
 
 }  // namespace vintrel::linux_backend

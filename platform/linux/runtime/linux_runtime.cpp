@@ -8,8 +8,8 @@
 #include <utility>
 
 #include "platform/error.h"
+#include "platform/linux/box/message_box.h"
 #include "platform/linux/signals/termination_signals.h"
-#include "platform/linux/window/x11_display_path.h"
 #include "platform/linux/x11/display_probe.h"
 #include "platform/software_device/software_d3dx8.h"
 
@@ -28,19 +28,20 @@ std::string DisplayNotAnswering() {
 
 LinuxRuntime::LinuxRuntime(ProjectDescription project, ExecutableLocation location, std::string command,
                            InputSourceFactory openInput, std::optional<HostedRun> hosted,
-                           DialogToolkitSource dialogs)
+                           DialogToolkitSource dialogs, X11PathSource x11)
     : project_(std::move(project)),
       location_(std::move(location)),
       command_(std::move(command)),
       openInput_(std::move(openInput)),
       dialogSource_(std::move(dialogs)),
+      x11_(std::move(x11)),
       hosted_(std::move(hosted)),
       displayRequest_(hosted_ ? DisplayRequest::X11 : RequestedDisplay()) {
   if (!dialogSource_) {
     dialogSource_ = DialogModuleIn(location_.Folder);
   }
-  if (hosted_) {
-    display_ = std::make_unique<X11DisplayPath>(hosted_->window);
+  if (!x11_) {
+    x11_ = X11ModuleIn(location_.Folder);
   }
 }
 
@@ -51,9 +52,12 @@ LinuxRuntime::~LinuxRuntime() {
 }
 
 DisplayPath& LinuxRuntime::Display() {
+  if (!display_ && hosted_) {
+    display_ = x11_(hosted_->window);
+  }
   if (!display_) {
     // Wayland's message boxes are the dialog toolkit's, on Wayland too.
-    display_ = OpenDisplayPath(displayRequest_, [this]() -> const DialogToolkit* {
+    display_ = OpenDisplayPath(displayRequest_, x11_, [this]() -> const DialogToolkit* {
       try {
         if (dialogs_ == nullptr) SteerDialogToolkit(DisplayRequest::Wayland);
         return &Dialogs();
@@ -198,8 +202,15 @@ void LinuxRuntime::MsgBox(std::string_view prompt) {
     try {
       display = &Display();
     } catch (const Error&) {
-      display_ = std::make_unique<X11DisplayPath>();  // it writes the line on standard error at least
-      display = display_.get();
+      try {
+        display_ = x11_(std::nullopt);  // it writes the line on standard error at least
+        display = display_.get();
+      } catch (const Error&) {
+        // Not even the X11 path can be had: the line on standard error is all.
+        ShowMessageBoxThrough(project_.Title, prompt, 0,
+                              [](const MessageBoxRequest&) { return MessageBoxAnswer::NoDisplay; });
+        return;
+      }
     }
   }
   display->ShowMessageBox(project_.Title, prompt, SaverWindows());

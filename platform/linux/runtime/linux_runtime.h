@@ -15,12 +15,12 @@
 #include "platform/linux/dialog/dialog_toolkit.h"
 #include "platform/linux/runtime/executable_location.h"
 #include "platform/linux/settings/key_file_settings.h"
-#include "platform/linux/hosting/host_window.h"
 #include "platform/linux/hosting/hosted_run.h"
 #include "platform/linux/runtime/linux_directx.h"
 #include "platform/linux/window/display_choice.h"
 #include "platform/linux/window/display_path.h"
 #include "platform/linux/window/saver_window.h"
+#include "platform/linux/window/x11_path_source.h"
 
 namespace vintrel::linux_backend {
 
@@ -29,10 +29,11 @@ class LinuxRuntime final : public FormsRuntime {
   // openInput gives each DirectInput object its keyboard and pointer; by
   // default the display path's, or none a hosted run sees. A hosted run draws
   // into the host's window and reads the settings it was given. dialogs
-  // gives the dialog toolkit; by default the module beside the program.
+  // gives the dialog toolkit and x11 the X11 display path; by default each
+  // the module beside the program.
   LinuxRuntime(ProjectDescription project, ExecutableLocation location, std::string command,
                InputSourceFactory openInput = {}, std::optional<HostedRun> hosted = std::nullopt,
-               DialogToolkitSource dialogs = {});
+               DialogToolkitSource dialogs = {}, X11PathSource x11 = {});
   ~LinuxRuntime() override;
 
   void RunWhileFormsLoaded() override;
@@ -81,6 +82,7 @@ class LinuxRuntime final : public FormsRuntime {
   InputSourceFactory openInput_;
   DialogToolkitSource dialogSource_;
   const DialogToolkit* dialogs_ = nullptr;
+  X11PathSource x11_;
   KeyFileSettings settings_;
   RandomSequence random_;
   std::optional<HostedRun> hosted_;

@@ -7,7 +7,6 @@
 #include "platform/error.h"
 #include "platform/linux/wayland/wayland_display.h"
 #include "platform/linux/wayland/wayland_display_path.h"
-#include "platform/linux/window/x11_display_path.h"
 
 namespace vintrel::linux_backend {
 
@@ -30,19 +29,20 @@ DisplayRequest RequestedDisplay() {
   return *request;
 }
 
-std::unique_ptr<DisplayPath> OpenDisplayPath(DisplayRequest request, std::function<const DialogToolkit*()> boxes) {
+std::unique_ptr<DisplayPath> OpenDisplayPath(DisplayRequest request, const X11PathSource& x11,
+                                             std::function<const DialogToolkit*()> boxes) {
   if (request == DisplayRequest::X11) {
-    return std::make_unique<X11DisplayPath>();
+    return x11(std::nullopt);
   }
   const char* waylandDisplay = std::getenv("WAYLAND_DISPLAY");
   if (request == DisplayRequest::Automatic && (waylandDisplay == nullptr || *waylandDisplay == '\0')) {
-    return std::make_unique<X11DisplayPath>();
+    return x11(std::nullopt);
   }
   std::string why;
   std::shared_ptr<wayland::Display> display = wayland::Display::Connect(nullptr, why);
   if (!display) {
     if (request == DisplayRequest::Automatic) {
-      return std::make_unique<X11DisplayPath>();
+      return x11(std::nullopt);
     }
     throw RuntimeError(kErrDeviceUnavailable, why);
   }

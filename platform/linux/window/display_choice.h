@@ -12,6 +12,7 @@
 
 #include "platform/linux/dialog/dialog_toolkit.h"
 #include "platform/linux/window/display_path.h"
+#include "platform/linux/window/x11_path_source.h"
 
 namespace vintrel::linux_backend {
 
@@ -29,9 +30,10 @@ DisplayRequest RequestedDisplay();
 
 // The path asked for. Raises 68 "Device unavailable" when Wayland is asked
 // for by hand and no compositor answers (saying why); automatically, that
-// is X11's path. `boxes` gives the dialog toolkit that shows Wayland's
-// message boxes (null: none can be had).
-std::unique_ptr<DisplayPath> OpenDisplayPath(DisplayRequest request,
+// is X11's path, from `x11` (which raises 68 when it can't be had).
+// `boxes` gives the dialog toolkit that shows Wayland's message boxes (null:
+// none can be had).
+std::unique_ptr<DisplayPath> OpenDisplayPath(DisplayRequest request, const X11PathSource& x11,
                                              std::function<const DialogToolkit*()> boxes = {});
 
 // The setup dialog's toolkit (GTK) shows on the display asked for by hand:

@@ -1,13 +1,16 @@
 #include "platform/linux/window/x11_display_path.h"
 
+#include "platform/linux/box/x11_message_box.h"
 #include "platform/linux/hosting/host_input_source.h"
-#include "platform/linux/box/message_box.h"
 #include "platform/linux/window/sdl_saver_window.h"
 #include "platform/linux/input/x11_input_source.h"
+// Xlib's macros would clash with the names above: it comes last.
+#include "platform/linux/x11/sdl_x11_window.h"
 
 namespace vintrel::linux_backend {
 
-X11DisplayPath::X11DisplayPath(std::optional<HostWindow> hostWindow) {
+X11DisplayPath::X11DisplayPath(std::optional<HostWindow> hostWindow, MessageBoxFraming framing)
+    : framing_(framing) {
   if (hostWindow) {
     hostWindow_ = std::make_unique<HostWindowGuard>(*hostWindow);
   }
@@ -103,7 +106,11 @@ void X11DisplayPath::ShowMessageBox(std::string_view title, std::string_view pro
       break;
     }
   }
-  linux_backend::ShowMessageBox(title, prompt, parent);
+  std::uintptr_t parentWindow = 0;
+  if (const X11WindowOfSdl x = X11WindowOf(parent)) {
+    parentWindow = static_cast<std::uintptr_t>(x.window);
+  }
+  framing_(title, prompt, parentWindow, &ShowX11MessageBox);
 }
 
 }  // namespace vintrel::linux_backend

@@ -5,18 +5,20 @@
 #include <memory>
 #include <optional>
 
+#include "platform/linux/box/message_box.h"
 #include "platform/linux/hosting/hack_options.h"
 #include "platform/linux/hosting/host_window.h"
 #include "platform/linux/window/sdl_video.h"
 #include "platform/linux/window/display_path.h"
+#include "platform/linux/window/x11_path_source.h"
 
 namespace vintrel::linux_backend {
 
 class X11DisplayPath final : public DisplayPath {
  public:
   // A hosted run draws into the host's window, and its keys and pointer
-  // are the host's to watch.
-  explicit X11DisplayPath(std::optional<HostWindow> hostWindow = std::nullopt);
+  // are the host's to watch. Message boxes go through `framing`.
+  X11DisplayPath(std::optional<HostWindow> hostWindow, MessageBoxFraming framing);
   ~X11DisplayPath() override;
 
   std::unique_ptr<SaverWindow> OpenSaverWindow(NativeFormEvents events) override;
@@ -32,6 +34,14 @@ class X11DisplayPath final : public DisplayPath {
 
   std::unique_ptr<HostWindowGuard> hostWindow_;  // outlives the video subsystem
   std::shared_ptr<SdlVideo> video_;  // started with the first saver window
+  MessageBoxFraming framing_;
 };
+
+// A source that gives the path linked in: for tests that link it themselves.
+inline X11PathSource LinkedX11Path() {
+  return [](std::optional<HostWindow> hostWindow) -> std::unique_ptr<DisplayPath> {
+    return std::make_unique<X11DisplayPath>(std::move(hostWindow), &ShowMessageBoxThrough);
+  };
+}
 
 }  // namespace vintrel::linux_backend

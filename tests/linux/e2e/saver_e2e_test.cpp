@@ -34,6 +34,7 @@ using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
 const fs::path kExecutable = VINTREL_EXECUTABLE;
+const fs::path kX11Module = "vintrel-x11.so";  // the X11 path, beside the program
 const fs::path kOutputDir = VINTREL_TEST_OUTPUT_DIR;
 
 int Count(const std::string& text, const std::string& part) {
@@ -73,13 +74,15 @@ class SaverTest : public SaverFixture {
     saver_ = std::make_unique<SaverProcess>(executable, arguments, Environment(environment), StandardErrorFile(), unset);
   }
 
-  // A folder of its own with a copy of the program and the pictures given,
-  // each written by its function; any other picture is missing.
+  // A folder of its own with a copy of the program, its X11 path's module
+  // and the pictures given, each written by its function; any other picture
+  // is missing.
   fs::path SaverFolder(const std::map<std::string, std::function<void(const fs::path&)>>& pictures) {
     const fs::path folder = folder_ / ("saver-" + std::to_string(++folders_));
     fs::create_directories(folder);
     fs::copy_file(kExecutable, folder / "vintrel");
     fs::permissions(folder / "vintrel", fs::perms::owner_all);
+    fs::copy_file(kExecutable.parent_path() / kX11Module, folder / kX11Module);
     for (const auto& [name, write] : pictures) {
       write(folder / name);
     }
@@ -556,6 +559,55 @@ TEST_F(SaverTest, WithoutADisplayTheSaverAndTheDialogSayWhyOnceAndEndWithAFailur
       EXPECT_NE(said.find(d.reason), std::string::npos) << said;
     }
   }
+}
+
+TEST_F(SaverTest, AnX11ModuleMissingBrokenOrOfAnotherBuildIsSaidOnceAndNothingRuns) {
+  const struct {
+    const char* name;
+    std::function<void(const fs::path&)> make;  // the module's file, from the copy of the real one
+    const char* reason;
+  } modules[] = {
+      {"missing", [](const fs::path& file) { fs::remove(file); }, "cannot open shared object file"},
+      {"no shared object", [](const fs::path& file) { std::ofstream(file, std::ios::trunc) << "not a module\n"; },
+       "can't load the X11 display path"},
+      {"another module",
+       [](const fs::path& file) {
+         fs::copy_file(kExecutable.parent_path() / "vintrel-dialogs.so", file, fs::copy_options::overwrite_existing);
+       },
+       "is no X11 display path (no vintrel_x11_path)"},
+      {"another build",
+       [](const fs::path& file) {
+         fs::copy_file(VINTREL_FOREIGN_X11_MODULE, file, fs::copy_options::overwrite_existing);
+       },
+       "is the X11 display path of another build (X11 path 0, another build"},
+  };
+  for (const auto& m : modules) {
+    for (const std::vector<std::string>& arguments : {std::vector<std::string>{"/s"}, {"-root"}}) {
+      SCOPED_TRACE(std::string(m.name) + ", " + arguments.front());
+      const fs::path folder = SaverFolder({{"vintrel.bmp", CopyOfTheBackdrop}, {"flake.bmp", CopyOfTheFlake}});
+      m.make(folder / kX11Module);
+      Start(arguments, folder / "vintrel");
+      const std::optional<int> status = saver_->WaitForExit(20s);
+      ASSERT_TRUE(status.has_value()) << "still running";
+      const std::string said = StandardError();
+      EXPECT_EQ(status, kExitNoWindow) << said;
+      EXPECT_EQ(Count(said, "vintrel: the window \"frmMain\" could not be opened: "), 1) << said;
+      EXPECT_NE(said.find('"' + (folder / kX11Module).string() + '"'), std::string::npos) << said;
+      EXPECT_EQ(Count(said, m.reason), 1) << said;
+      EXPECT_TRUE(NoWindowLeft());
+    }
+  }
+}
+
+TEST_F(SaverTest, ALibraryPreloadedToWrapItsXCallsFindsTheRealOnesAfterIt) {
+  // The X11 path's libraries come with its module, and are the program's as
+  // if it linked them: a wrapper's next definition is the real function.
+  Start({"/s"}, kExecutable, {{"LD_PRELOAD", VINTREL_X_CALL_WRAPPER}});
+  ASSERT_TRUE(WaitForFrame()) << StandardError();
+  EndWithAKey();
+  const std::string said = StandardError();
+  EXPECT_NE(said.find("x call wrapper: XShmPutImage passed on"), std::string::npos) << said;
+  EXPECT_EQ(said.find("no XShmPutImage after the wrapper"), std::string::npos) << said;
 }
 
 TEST_F(SaverTest, ClosedStandardStreamsLeaveTheBoxAndTheTearDownWorking) {

@@ -83,6 +83,7 @@ count_saver_flakes() {
   local folder=$work/saver
   mkdir -p "$folder"
   cp "$vintrel" "$folder/vintrel"
+  cp "$(dirname "$vintrel")/vintrel-x11.so" "$folder/"
   convert -size 64x64 xc:black "BMP3:$folder/vintrel.bmp"
   convert -size 2x2 xc:white "BMP3:$folder/flake.bmp"
   "$folder/vintrel" /s >"$work/saver.log" 2>&1 &

@@ -19,6 +19,7 @@
 #include "platform/linux/runtime/linux_runtime.h"
 #include "platform/linux/present/sdl_frame_presenter.h"
 #include "platform/linux/window/sdl_saver_window.h"
+#include "platform/linux/window/x11_display_path.h"
 #include "platform/linux/present/surface_scaler.h"
 #include "tests/support/test_forms.h"
 #include "tests/support/x_window_probe.h"
@@ -81,7 +82,8 @@ class SdlRuntimeTest : public testing::Test {
     return info.info.x11.window;
   }
 
-  LinuxRuntime runtime{ProjectDescription{"SCRNSAVE:Vintrel"}, ExecutableLocation{"/nowhere", "vintrel"}, ""};
+  LinuxRuntime runtime{ProjectDescription{"SCRNSAVE:Vintrel"}, ExecutableLocation{"/nowhere", "vintrel"}, "", {},
+                       std::nullopt, {}, LinkedX11Path()};
   RecordingForm form{runtime};
 };
 

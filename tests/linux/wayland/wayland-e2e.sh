@@ -158,6 +158,21 @@ case_both_outputs_show_the_whole_frame() { # --outputs 2 --xwayland
   expect_end 1 0 "a key"
 }
 
+# The native path's run maps no library of the X11 path (its module, SDL,
+# Xlib, xcb) nor of the setup dialog's (GTK), though Xwayland's DISPLAY is
+# there.
+case_the_native_path_maps_nothing_of_x11_or_gtk() { # --outputs 1 --xwayland
+  start_saver
+  expect_frame_on 1
+  local mapped
+  mapped=$(awk '$6 ~ /\.so/ { n = split($6, part, "/"); print part[n] }' "/proc/$saver/maps" | sort -u)
+  ! grep -E '^(vintrel-x11|vintrel-dialogs|libSDL2|libX11|libxcb|libXi|libXext|libgtk|libgdk)[-.]' <<<"$mapped" ||
+    fail "the saver on Wayland maps these: $(grep -E '^(vintrel|libSDL2|libX|libxcb|libgtk|libgdk)' <<<"$mapped" | tr '\n' ' ')"
+  echo "maps: $(tr '\n' ' ' <<<"$mapped")"
+  press_key space
+  expect_end 1 0 "a key"
+}
+
 # sway 1.7 can add a headless output but not unplug one (its global stays):
 # turned off and on again is as near as it comes.
 case_an_output_added_during_the_run_gets_its_surface_and_keeps_it_when_turned_off_and_on() { # --outputs 1

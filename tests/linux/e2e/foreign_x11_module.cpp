@@ -1,0 +1,14 @@
+// A module of the X11 path's name and entry, as another build would make
+// it: the program must refuse it before using anything it gives.
+
+#include "platform/linux/window/x11_path_source.h"
+
+namespace {
+
+constexpr vintrel::linux_backend::X11PathEntry kForeign{"X11 path 0, another build", nullptr};
+
+}  // namespace
+
+extern "C" [[gnu::visibility("default")]] const vintrel::linux_backend::X11PathEntry* vintrel_x11_path() {
+  return &kForeign;
+}
