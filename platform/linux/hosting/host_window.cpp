@@ -27,7 +27,7 @@ unsigned long Resolve(const HostWindow& window) {
   }
   const OwnedDisplay display = OpenOwnDisplay();
   if (!display) {
-    NoWindow("cannot open the display");
+    NoWindow("cannot open " + NamedXDisplay());
   }
   if (window.kind == HostWindow::Kind::Root) {
     return DefaultRootWindow(display.get());

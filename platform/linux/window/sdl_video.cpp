@@ -11,6 +11,7 @@
 #include <X11/Xatom.h>
 
 #include "platform/linux/x11/atoms.h"
+#include "platform/linux/x11/owned_display.h"
 #include "platform/linux/x11/sdl_x11_window.h"
 #include "platform/linux/x11/window_property.h"
 
@@ -38,7 +39,7 @@ std::shared_ptr<SdlVideo> SdlVideo::Start() {
     const std::string failure = SDL_GetError();
     SDL_SetHint(SDL_HINT_VIDEO_X11_XRANDR, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-      throw RuntimeError(kErrDeviceUnavailable, "cannot open the display: " + failure);
+      throw RuntimeError(kErrDeviceUnavailable, "cannot open " + NamedXDisplay() + ": " + failure);
     }
   }
   return std::shared_ptr<SdlVideo>(new SdlVideo());

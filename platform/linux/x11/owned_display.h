@@ -5,6 +5,7 @@
 // waits on or disturbs SDL's connection.
 
 #include <memory>
+#include <string>
 
 #include <X11/Xlib.h>
 
@@ -17,5 +18,9 @@ using OwnedDisplay = std::unique_ptr<Display, DisplayCloser>;
 
 // The display $DISPLAY names; empty when there is none to reach.
 OwnedDisplay OpenOwnDisplay();
+
+// That display as messages name it: the X display ":1" (DISPLAY), or an X
+// display (DISPLAY is not set).
+std::string NamedXDisplay();
 
 }  // namespace vintrel::linux_backend

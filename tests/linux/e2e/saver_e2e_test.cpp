@@ -536,8 +536,11 @@ TEST_F(SaverTest, WithoutADisplayTheSaverAndTheDialogSayWhyOnceAndEndWithAFailur
     // What both the saver and the dialog name as tried.
     std::string reason;
   } displays[] = {
-      {"DISPLAY not set", {}, {"DISPLAY", "WAYLAND_DISPLAY"}, ""},
-      {"a DISPLAY that isn't there", {{"DISPLAY", ":" + std::to_string(unused)}}, {"WAYLAND_DISPLAY"}, ""},
+      {"DISPLAY not set", {}, {"DISPLAY", "WAYLAND_DISPLAY"}, "DISPLAY is not set"},
+      {"a DISPLAY that isn't there",
+       {{"DISPLAY", ":" + std::to_string(unused)}},
+       {"WAYLAND_DISPLAY"},
+       "\":" + std::to_string(unused) + "\""},
       // libwayland has its own line for this; it is told within the one.
       {"Wayland asked for without a runtime folder",
        {{"VINTREL_DISPLAY", "wayland"}},
