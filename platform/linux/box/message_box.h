@@ -5,7 +5,7 @@
 #include <functional>
 #include <string_view>
 
-#include "platform/linux/box/x11_message_box.h"
+#include "platform/linux/box/message_box_request.h"
 
 namespace vintrel::linux_backend {
 

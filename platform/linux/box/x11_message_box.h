@@ -4,25 +4,9 @@
 // the display, so that nothing of it outlives the process, and a loop that
 // also watches a descriptor, so that a termination signal ends it at once.
 
-#include <cstdint>
-#include <string>
-#include <string_view>
-#include <vector>
+#include "platform/linux/box/message_box_request.h"
 
 namespace vintrel::linux_backend {
-
-struct MessageBoxRequest {
-  std::string_view Title;           // UTF-8
-  std::vector<std::string> Lines;   // UTF-8, each shown as it is
-  std::uintptr_t Parent = 0;        // the X window it belongs to; 0 for none
-  int Wake = -1;                    // readable: give up at once; -1 for none
-};
-
-enum class MessageBoxAnswer {
-  Ok,          // OK, Return, Enter, Escape, space or the close box
-  Woken,       // the wake descriptor became readable
-  NoDisplay,   // no X display to show it on
-};
 
 // Shows the box, centred over its parent (or the screen), and returns once
 // it is answered or woken.

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "platform/forms.h"
-#include "platform/linux/box/x11_message_box.h"
+#include "platform/linux/box/message_box_request.h"
 #include "platform/native_form.h"
 
 namespace vintrel::linux_backend {

@@ -2,7 +2,7 @@
 // The runtime's message box on GTK: for Wayland, where there is no X11 box
 // of our own. The title, the prompt's lines, one OK button, no icon.
 
-#include "platform/linux/box/x11_message_box.h"
+#include "platform/linux/box/message_box_request.h"
 
 namespace vintrel::linux_backend {
 
