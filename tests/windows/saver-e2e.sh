@@ -82,6 +82,23 @@ expect_exit_within() {
   [[ $status == "$expected" ]] || fail "exit status $status, expected $expected"
 }
 
+# Clicks the one button of a message box, centred at its bottom, once the
+# box is on the screen at its final size: Wine names the window before its
+# dialog has measured its text and grown to fit it, and a click at the
+# middle of the first size lands beside the button.
+click_ok_of() {
+  local box=$1 deadline=$((SECONDS + 20)) before= now
+  while ((SECONDS < deadline)); do
+    if xwininfo -id "$box" 2>/dev/null | grep -q "Map State: IsViewable"; then
+      now=$(xdotool getwindowgeometry --shell "$box" 2>/dev/null | grep -E "^(WIDTH|HEIGHT)=" | tr '\n' ' ')
+      [[ -n $now && $now == "$before" ]] && break
+      before=$now
+    fi
+    sleep 0.3
+  done
+  eval "$(xdotool getwindowgeometry --shell "$box")"
+  xdotool mousemove --window "$box" $((WIDTH / 2)) $((HEIGHT - 20)) click 1
+}
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
 
 # The saver ends by itself within a second of what the user did at $1 (ms).
@@ -273,8 +290,7 @@ open(sys.argv[1], "wb").write(b"BM" + struct.pack("<IHHI", 154, 0, 0, 54) + head
       own=$(awk '/^VmHWM:/ {peak = $2} /^RssFile:|^RssShmem:/ {shared += $2} END {print peak - shared}' "/proc/$pid/status")
       echo "$file claiming $side x $side: peak resident $(awk '/^VmHWM:/ {print int($2 / 1024)}' "/proc/$pid/status") MB, of its own $((own / 1024)) MB"
       ((own > 0 && own < 100 * 1024)) || fail "$file: $own kB of memory of its own at the peak"
-      eval "$(xdotool getwindowgeometry --shell "$box")"
-      xdotool mousemove --window "$box" $((WIDTH / 2)) $((HEIGHT - 20)) click 1
+      click_ok_of "$box"
       expect_exit_within 30 2
     done
     ;;
@@ -286,8 +302,7 @@ open(sys.argv[1], "wb").write(b"BM" + struct.pack("<IHHI", 154, 0, 0, 54) + head
     box=$(wait_for_window "SCRNSAVE:Vintrel" 60) || fail "no message box"
     grep -a -q "MSGBOX_OnInit L\"Error Number Returned: -2005529767 Error Message: The picture file .*vintrel.bmp.* says in its header that the picture is 16384 x 16384 pixels, more than the 67108864 pixels (8192 x 8192) a picture may have." "$VW_LOG" ||
       { cat "$VW_LOG" >&2; fail "the box does not say why"; }
-    eval "$(xdotool getwindowgeometry --shell "$box")"
-    xdotool mousemove --window "$box" $((WIDTH / 2)) $((HEIGHT - 20)) click 1
+    click_ok_of "$box"
     expect_exit_within 30 2
     ;;
   missing_picture_shows_box_then_ends)
@@ -297,9 +312,7 @@ open(sys.argv[1], "wb").write(b"BM" + struct.pack("<IHHI", 154, 0, 0, 54) + head
       { cat "$VW_LOG" >&2; fail "the box does not begin with \"Error Number Returned: -\""; }
     grep -o 'MSGBOX_OnInit L".*"' "$VW_LOG"
     kill -0 "$pid" 2>/dev/null || fail "the process ended before the box was answered"
-    # Click OK: the one button, centred at the bottom of the box.
-    eval "$(xdotool getwindowgeometry --shell "$box")"
-    xdotool mousemove --window "$box" $((WIDTH / 2)) $((HEIGHT - 20)) click 1
+    click_ok_of "$box"
     # A failed set-up is no success (platform/run_outcome.h).
     expect_exit_within 30 2
     ;;
