@@ -2,9 +2,11 @@
 
 #include <array>
 #include <cstring>
+#include <string>
 
 #include "bench_runtime.h"
 #include "platform/error.h"
+#include "platform/texture_picture.h"
 
 namespace vintrel::bench {
 namespace {
@@ -92,11 +94,12 @@ std::shared_ptr<Direct3DTexture8> SdlTextureLoader::CreateTextureFromFileEx(
     const std::shared_ptr<Direct3DDevice8>& device, std::string_view srcFile, std::int32_t width, std::int32_t height,
     std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::uint32_t colorKey,
     D3DXIMAGE_INFO*, PALETTEENTRY*) {
-  // As the loaders do: the key judges the picture's own pixels, then the resize.
-  Picture picture = LoadPicture(NativePath(srcFile));
-  ApplyColorKey(picture, colorKey);
-  if (width > 0 && height > 0) picture = ResizePointSampled(picture, width, height);
-  return std::make_shared<SdlTexture>(CanvasOf(device), picture);
+  // The loaders' own picture step: the key judges the picture's own pixels.
+  const std::string path = NativePath(srcFile);
+  const std::string what = "\"" + path + "\"";
+  StdioPictureFile file(path, what);
+  return std::make_shared<SdlTexture>(CanvasOf(device),
+                                      LoadTexturePicture(file, what, TextureRequest{width, height, colorKey}).Texels);
 }
 
 }  // namespace vintrel::bench

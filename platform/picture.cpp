@@ -515,8 +515,7 @@ TexturePicture LoadTexturePicture(PictureFile& file, const std::string& what, co
       const stbi_uc* row =
           rgba.get() + static_cast<std::size_t>(SourceIndexUnderCentre(y, target.Height, height)) * width * 4;
       for (const std::int32_t column : sourceColumn) {
-        const std::uint32_t texel = ArgbOf(row + static_cast<std::size_t>(column) * 4);
-        *to++ = request.ColorKey != 0 && texel == request.ColorKey ? 0U : texel;
+        *to++ = KeyedTexel(ArgbOf(row + static_cast<std::size_t>(column) * 4), request.ColorKey);
       }
     }
     return result;
@@ -534,17 +533,6 @@ Picture LoadPicture(const std::string& path) {
 Picture DecodePicture(std::span<const std::uint8_t> bytes, const std::string& what) {
   MemoryPictureFile file(bytes);
   return LoadTexturePicture(file, what, TextureRequest{}).Texels;
-}
-
-void ApplyColorKey(Picture& picture, std::uint32_t colorKey) {
-  if (colorKey == 0) {
-    return;
-  }
-  for (std::uint32_t& texel : picture.Argb) {
-    if (texel == colorKey) {
-      texel = 0;
-    }
-  }
 }
 
 Picture ResizePointSampled(const Picture& source, std::int32_t width, std::int32_t height) {

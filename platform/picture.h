@@ -93,9 +93,11 @@ PictureSize CheckPictureHeader(std::span<const std::uint8_t> bytes, const std::s
 // (texture_picture.h) does a file.
 Picture DecodePicture(std::span<const std::uint8_t> bytes, const std::string& what);
 
-// Texels of exactly `colorKey` (ARGB) become transparent black (0). A key of
-// 0 means no colour key.
-void ApplyColorKey(Picture& picture, std::uint32_t colorKey);
+// A texel of exactly `colorKey` (ARGB) becomes transparent black (0). A
+// key of 0 means no colour key.
+[[nodiscard]] constexpr std::uint32_t KeyedTexel(std::uint32_t texel, std::uint32_t colorKey) noexcept {
+  return colorKey != 0 && texel == colorKey ? 0U : texel;
+}
 
 // Point-sampled resize (platform/point_sampling.h).
 Picture ResizePointSampled(const Picture& source, std::int32_t width, std::int32_t height);

@@ -83,16 +83,21 @@ TEST_F(LoadPictureTest, FailsWithANegativeStatusNamingTheFile) {
   }
 }
 
-TEST(ApplyColorKey, ClearsExactlyTheKeyColour) {
-  Picture picture = MakePicture(5, 1, {0xFFFF0000U, 0xFEFF0000U, 0xFFFF0001U, 0xFFFE0000U, 0xFFFF0000U});
-  ApplyColorKey(picture, 0xFFFF0000U);
-  EXPECT_EQ(picture.Argb, (std::vector<std::uint32_t>{0, 0xFEFF0000U, 0xFFFF0001U, 0xFFFE0000U, 0}));
+// Every texel of a picture through the colour key.
+std::vector<std::uint32_t> Keyed(const Picture& picture, std::uint32_t colorKey) {
+  std::vector<std::uint32_t> texels;
+  for (const std::uint32_t texel : picture.Argb) texels.push_back(KeyedTexel(texel, colorKey));
+  return texels;
 }
 
-TEST(ApplyColorKey, KeyZeroMeansNoKey) {
-  Picture picture = MakePicture(2, 1, {0U, 0xFF000000U});
-  ApplyColorKey(picture, 0);
-  EXPECT_EQ(picture.Argb, (std::vector<std::uint32_t>{0U, 0xFF000000U}));
+TEST(KeyedTexel, ClearsExactlyTheKeyColour) {
+  const Picture picture = MakePicture(5, 1, {0xFFFF0000U, 0xFEFF0000U, 0xFFFF0001U, 0xFFFE0000U, 0xFFFF0000U});
+  EXPECT_EQ(Keyed(picture, 0xFFFF0000U), (std::vector<std::uint32_t>{0, 0xFEFF0000U, 0xFFFF0001U, 0xFFFE0000U, 0}));
+}
+
+TEST(KeyedTexel, KeyZeroMeansNoKey) {
+  const Picture picture = MakePicture(2, 1, {0U, 0xFF000000U});
+  EXPECT_EQ(Keyed(picture, 0), (std::vector<std::uint32_t>{0U, 0xFF000000U}));
 }
 
 TEST(ResizePointSampled, TakesTheSourceTexelUnderEachTargetCentre) {
