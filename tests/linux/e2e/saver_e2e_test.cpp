@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <netinet/in.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/socket.h>
@@ -25,6 +24,7 @@
 #include "saver_fixture.h"
 #include "platform/run_outcome.h"
 #include "saver_process.h"
+#include "tests/support/loopback_display.h"
 #include "x_screen.h"
 
 namespace vintrel::e2e {
@@ -624,33 +624,8 @@ TEST_F(SaverTest, ClosedStandardStreamsLeaveTheBoxAndTheTearDownWorking) {
   EXPECT_TRUE(NoWindowLeft()) << CommandOutput("xwininfo -root -tree");
 }
 
-// A TCP listener at 127.0.0.1, port 6000 + n: the kernel takes connections
-// to it, and nothing ever answers them, as a frozen X server or something
-// else behind the port would.
-class SilentDisplay {
- public:
-  SilentDisplay() : fd_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
-    for (number_ = 4500; number_ < 4800; ++number_) {
-      sockaddr_in address{};
-      address.sin_family = AF_INET;
-      address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-      address.sin_port = htons(static_cast<std::uint16_t>(6000 + number_));
-      if (::bind(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) break;
-    }
-    ::listen(fd_, 16);
-  }
-  ~SilentDisplay() { ::close(fd_); }
-  SilentDisplay(const SilentDisplay&) = delete;
-  SilentDisplay& operator=(const SilentDisplay&) = delete;
-  [[nodiscard]] std::string Name() const { return "127.0.0.1:" + std::to_string(number_); }
-
- private:
-  int fd_;
-  int number_ = 0;
-};
-
 TEST_F(SaverTest, ADisplayThatNeverAnswersIsGivenUpWithItsReasonOrEndedByASignal) {
-  const SilentDisplay silent;
+  const test_support::LoopbackDisplay silent(4500);
   for (const std::string switchText : {"/s", "/c"}) {
     SCOPED_TRACE(switchText);
     Start({switchText}, kExecutable, {{"DISPLAY", silent.Name()}}, {"WAYLAND_DISPLAY"});

@@ -3,7 +3,6 @@
 #include "platform/linux/x11/display_probe.h"
 
 #include <gtest/gtest.h>
-#include <netinet/in.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -14,27 +13,19 @@
 #include <optional>
 #include <thread>
 
+#include "tests/support/loopback_display.h"
+
 namespace vintrel::linux_backend {
 namespace {
 
 using namespace std::chrono_literals;
 
-// A TCP listener on 127.0.0.1 at an X display's port (6000 + n) that the
-// kernel accepts connections for; it answers only if asked to.
+// A display at a port of 127.0.0.1 that answers only if asked to.
 class FakeServer {
  public:
-  explicit FakeServer(bool answers) {
-    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    for (number_ = 4100; number_ < 4400; ++number_) {
-      sockaddr_in address{};
-      address.sin_family = AF_INET;
-      address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-      address.sin_port = htons(static_cast<std::uint16_t>(6000 + number_));
-      if (::bind(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) break;
-    }
-    ::listen(fd_, 4);
+  explicit FakeServer(bool answers) : port_(4100) {
     if (answers) {
-      answerer_.emplace([fd = fd_] {
+      answerer_.emplace([fd = port_.Listener()] {
         const int client = ::accept(fd, nullptr, nullptr);
         const char byte = 0;
         [[maybe_unused]] const auto sent = ::send(client, &byte, 1, MSG_NOSIGNAL);
@@ -45,16 +36,14 @@ class FakeServer {
   }
   ~FakeServer() {
     if (answerer_) answerer_->join();
-    ::close(fd_);
   }
   FakeServer(const FakeServer&) = delete;
   FakeServer& operator=(const FakeServer&) = delete;
 
-  [[nodiscard]] std::string Display() const { return "127.0.0.1:" + std::to_string(number_) + ".0"; }
+  [[nodiscard]] std::string Display() const { return port_.Name() + ".0"; }
 
  private:
-  int fd_ = -1;
-  int number_ = 0;
+  test_support::LoopbackDisplay port_;
   std::optional<std::thread> answerer_;
 };
 
