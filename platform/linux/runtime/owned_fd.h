@@ -13,11 +13,15 @@ class OwnedFd {
   explicit OwnedFd(int fd = -1) noexcept : fd_(fd) {}
   OwnedFd(const OwnedFd&) = delete;
   OwnedFd& operator=(const OwnedFd&) = delete;
-  ~OwnedFd() {
-    if (fd_ >= 0) {
-      ::close(fd_);
+  OwnedFd(OwnedFd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+  OwnedFd& operator=(OwnedFd&& other) noexcept {
+    if (this != &other) {
+      Reset();
+      fd_ = std::exchange(other.fd_, -1);
     }
+    return *this;
   }
+  ~OwnedFd() { Reset(); }
 
   // -1 for none.
   [[nodiscard]] int Get() const noexcept { return fd_; }
@@ -25,6 +29,12 @@ class OwnedFd {
   int Close() noexcept { return ::close(std::exchange(fd_, -1)); }
 
  private:
+  void Reset() noexcept {
+    if (fd_ >= 0) {
+      ::close(std::exchange(fd_, -1));
+    }
+  }
+
   int fd_;
 };
 

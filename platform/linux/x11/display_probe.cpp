@@ -12,6 +12,7 @@
 #include <charconv>
 #include <cstring>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include <X11/X.h>
@@ -48,7 +49,7 @@ struct Target {
 };
 
 struct Connected {
-  int fd = -1;
+  Socket socket;
   // Whom the authority file knows the connection as (Xau's families).
   unsigned short family = FamilyLocal;
   std::string address;
@@ -120,7 +121,7 @@ std::optional<Connected> ConnectTo(const Target& target, Clock::time_point deadl
       std::memcpy(address.sun_path + offset, path.data(), path.size());
       const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + offset + path.size() + (abstract ? 0 : 1));
       if (Connect(socket, reinterpret_cast<const sockaddr*>(&address), length, deadline)) {
-        return Connected{::dup(socket.Get()), FamilyLocal, ThisHost()};
+        return Connected{std::move(socket), FamilyLocal, ThisHost()};
       }
     }
     return std::nullopt;
@@ -136,16 +137,20 @@ std::optional<Connected> ConnectTo(const Target& target, Clock::time_point deadl
     if (fd < 0) continue;
     Socket socket(fd);
     if (!Connect(socket, at->ai_addr, at->ai_addrlen, deadline)) continue;
-    Connected made{::dup(socket.Get()), FamilyLocal, ThisHost()};
+    Connected made{std::move(socket), FamilyLocal, ThisHost()};
     // As Xlib names it: this machine's loopback is the local host.
     if (at->ai_family == AF_INET) {
       const auto* address = reinterpret_cast<const sockaddr_in*>(at->ai_addr);
       const auto* bytes = reinterpret_cast<const char*>(&address->sin_addr);
-      if (bytes[0] != 127) made = {made.fd, FamilyInternet, std::string(bytes, 4)};
+      if (bytes[0] != 127) {
+        made.family = FamilyInternet;
+        made.address = std::string(bytes, 4);
+      }
     } else if (at->ai_family == AF_INET6) {
       const auto* address = reinterpret_cast<const sockaddr_in6*>(at->ai_addr);
       if (!IN6_IS_ADDR_LOOPBACK(&address->sin6_addr)) {
-        made = {made.fd, FamilyInternet6, std::string(reinterpret_cast<const char*>(&address->sin6_addr), 16)};
+        made.family = FamilyInternet6;
+        made.address = std::string(reinterpret_cast<const char*>(&address->sin6_addr), 16);
       }
     }
     connected = std::move(made);
@@ -161,8 +166,8 @@ DisplayAnswer ProbeDisplay(std::string_view display, std::chrono::milliseconds p
   if (!target) return DisplayAnswer::Unreached;
   const Clock::time_point deadline = Clock::now() + patience;
   const std::optional<Connected> connected = ConnectTo(*target, deadline);
-  if (!connected || connected->fd < 0) return DisplayAnswer::Unreached;
-  const Socket socket(connected->fd);
+  if (!connected) return DisplayAnswer::Unreached;
+  const Socket& socket = connected->socket;
   const std::vector<unsigned char> request = OpeningRequest(*connected, target->number);
   if (::send(socket.Get(), request.data(), request.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(request.size())) {
     return DisplayAnswer::Unreached;
