@@ -10,7 +10,7 @@
 namespace vintrel::linux_backend {
 
 void ShowMessageBoxThrough(std::string_view title, std::string_view prompt, std::uintptr_t parent,
-                           const std::function<MessageBoxAnswer(const MessageBoxRequest&)>& show) {
+                           const ShowBox& show) {
   const std::string asOneLine = OneLine(prompt);
   std::fprintf(stderr, "%s\n", asOneLine.c_str());
   std::fflush(stderr);
