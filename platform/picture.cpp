@@ -364,8 +364,7 @@ PictureSize CheckPictureHeader(std::span<const std::uint8_t> bytes, const std::s
   return CheckPictureHeader(bytes, bytes.size(), what);
 }
 
-PictureSize CheckPictureHeader(std::span<const std::uint8_t> head, std::uint64_t fileBytes, const std::string& what) {
-  const std::span<const std::uint8_t> bytes = head;
+PictureSize CheckPictureHeader(std::span<const std::uint8_t> bytes, std::uint64_t fileBytes, const std::string& what) {
   if (bytes.empty()) {
     Refuse(what, "is empty.");
   }
