@@ -6,9 +6,9 @@
 #include <exception>
 
 #include "platform/linux/hosting/saver_host.h"
-#include "platform/linux/runtime/executable_location.h"
+#include "platform/linux/process/executable_location.h"
 #include "platform/linux/runtime/linux_runtime.h"
-#include "platform/linux/runtime/standard_streams.h"
+#include "platform/linux/process/standard_streams.h"
 #include "platform/linux/signals/termination_signals.h"
 #include "startup/program.h"
 
@@ -19,7 +19,7 @@ int main(int argc, char** argv) {
   try {
     vintrel::linux_backend::LinuxRuntime runtime(vintrel::VintrelProject(),
                                                  vintrel::linux_backend::LocationOfThisProgram(argv[0]),
-                                                 vintrel::linux_backend::CommandLineFrom(argc, argv), {},
+                                                 vintrel::linux_backend::CommandLineFrom(argc, argv),
                                                  vintrel::linux_backend::HostedRunFrom(argc, argv));
     return runtime.ExitStatus(vintrel::RunVintrel(runtime));
   } catch (const std::exception& failure) {

@@ -9,7 +9,7 @@
 #include "contract_gtest.h"
 #include "platform/linux/dialog/gtk_toolkit.h"
 #include "platform/linux/runtime/linux_runtime.h"
-#include "platform/linux/window/x11_display_path.h"
+#include "platform/linux/x11/x11_display_path.h"
 #include "tests/support/settings_sandbox.h"
 #include "tests/support/x_window_probe.h"
 
@@ -45,8 +45,9 @@ GtkWidget* ButtonShowing(GtkWidget* widget, const std::string& caption) {
 class LinuxHost final : public Host {
  public:
   LinuxHost()
-      : runtime_(ProjectDescription{"contract"}, linux_backend::LocationOfThisProgram(nullptr), "contract /c:1234", {},
-                 std::nullopt, linux_backend::LinkedGtkDialogs(), linux_backend::LinkedX11Path()) {}
+      : runtime_(ProjectDescription{"contract"}, linux_backend::LocationOfThisProgram(nullptr), "contract /c:1234",
+                 std::nullopt, linux_backend::LinkedGtkDialogs(),
+                 linux_backend::StandardDisplayPaths(linux_backend::LinkedX11Path())) {}
 
   Runtime& TheRuntime() override { return runtime_; }
 

@@ -1,8 +1,8 @@
 #pragma once
 // The toolkit that shows the setup dialog: GTK. A saver run never opens a
 // dialog, so the program does not link GTK; the toolkit lives in a module
-// beside the program (gtk/dialog_module.cpp), loaded the first time a
-// dialog opens, and a saver run maps none of GTK's libraries.
+// beside the program (dialog_module.cpp), loaded the first time a dialog
+// opens, and a saver run maps none of GTK's libraries.
 
 #include <filesystem>
 #include <functional>
@@ -16,6 +16,8 @@
 namespace vintrel::linux_backend {
 
 struct DialogToolkit {
+  // kDialogModuleMark of the build that made it: always the first member.
+  const char* mark;
   // The dialog of a form's description, hidden; raises 68 "Device
   // unavailable" when there is no display. iconFile is a PNG of the icon.
   std::unique_ptr<NativeForm> (*CreateDialog)(const FormDescription& description, NativeFormEvents events,
@@ -30,11 +32,13 @@ struct DialogToolkit {
   MessageBoxAnswer (*ShowMessageBox)(const MessageBoxRequest& request);
 };
 
-// The module's file, beside the program, and the C function it exports,
-// which gives the toolkit.
+// The module's file, beside the program, the C function it exports, which
+// gives the toolkit, and the mark of this build's module: the interface's
+// revision (raised when DialogToolkit or what it takes changes) and the
+// compiler.
 inline constexpr const char* kDialogModuleFile = "vintrel-dialogs.so";
 inline constexpr const char* kDialogModuleEntry = "vintrel_dialog_toolkit";
-using DialogModuleEntry = const DialogToolkit* (*)();
+inline constexpr const char* kDialogModuleMark = "Dialogs 1, C++ " __VERSION__;
 
 // Where the runtime gets the toolkit from, asked once, when the first
 // dialog opens.

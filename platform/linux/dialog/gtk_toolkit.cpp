@@ -6,7 +6,7 @@
 namespace vintrel::linux_backend {
 
 const DialogToolkit& GtkDialogToolkit() {
-  static constexpr DialogToolkit kToolkit{&CreateGtkDialog, &RunGtkIteration, &RunWaitingGtkEvents,
+  static constexpr DialogToolkit kToolkit{kDialogModuleMark, &CreateGtkDialog, &RunGtkIteration, &RunWaitingGtkEvents,
                                             &ShowGtkMessageBox};
   return kToolkit;
 }

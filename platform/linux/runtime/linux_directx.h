@@ -8,8 +8,8 @@
 
 #include "platform/directx.h"
 #include "platform/linux/input/input_source.h"
-#include "platform/linux/window/display_path.h"
-#include "platform/linux/window/saver_window.h"
+#include "platform/linux/display/display_path.h"
+#include "platform/linux/display/saver_window.h"
 
 namespace vintrel::linux_backend {
 

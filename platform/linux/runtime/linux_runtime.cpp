@@ -9,8 +9,8 @@
 
 #include "platform/error.h"
 #include "platform/linux/box/message_box.h"
+#include "platform/linux/display/x11_row.h"
 #include "platform/linux/signals/termination_signals.h"
-#include "platform/linux/x11/display_probe.h"
 #include "platform/software_device/software_d3dx8.h"
 
 namespace vintrel::linux_backend {
@@ -18,30 +18,26 @@ namespace {
 
 constexpr std::chrono::milliseconds kIdleWait{100};
 
-// Why $DISPLAY can't be used, if it takes connections but never answers.
-std::string DisplayNotAnswering() {
-  const char* display = std::getenv("DISPLAY");
-  return display != nullptr && *display != '\0' ? DisplayThatDoesNotAnswer(display, kDisplayPatience) : std::string();
+std::string_view DisplayAsked() {
+  const char* text = std::getenv(kDisplayVariable);
+  return text != nullptr ? text : "";
 }
 
 }  // namespace
 
 LinuxRuntime::LinuxRuntime(ProjectDescription project, ExecutableLocation location, std::string command,
-                           InputSourceFactory openInput, std::optional<HostedRun> hosted,
-                           DialogToolkitSource dialogs, X11PathSource x11)
+                           std::optional<HostedRun> hosted, DialogToolkitSource dialogs,
+                           std::optional<DisplayPathTable> paths)
     : project_(std::move(project)),
       location_(std::move(location)),
       command_(std::move(command)),
-      openInput_(std::move(openInput)),
       dialogSource_(std::move(dialogs)),
-      x11_(std::move(x11)),
       hosted_(std::move(hosted)),
-      displayRequest_(hosted_ ? DisplayRequest::X11 : RequestedDisplay()) {
+      // A hosted run's path is the one that hosts, whatever is asked.
+      paths_(paths ? std::move(*paths) : StandardDisplayPaths(X11ModuleIn(location_.Folder)),
+             hosted_ ? std::string_view() : DisplayAsked()) {
   if (!dialogSource_) {
     dialogSource_ = DialogModuleIn(location_.Folder);
-  }
-  if (!x11_) {
-    x11_ = X11ModuleIn(location_.Folder);
   }
 }
 
@@ -51,20 +47,20 @@ LinuxRuntime::~LinuxRuntime() {
   display_.reset();
 }
 
+DisplayPathContext LinuxRuntime::PathContext() {
+  return {hosted_ ? std::optional<HostWindow>(hosted_->window) : std::nullopt,
+          [this]() -> const DialogToolkit* {
+            try {
+              return &Dialogs();
+            } catch (const Error&) {
+              return nullptr;
+            }
+          }};
+}
+
 DisplayPath& LinuxRuntime::Display() {
-  if (!display_ && hosted_) {
-    display_ = x11_(hosted_->window);
-  }
   if (!display_) {
-    // Wayland's message boxes are the dialog toolkit's, on Wayland too.
-    display_ = OpenDisplayPath(displayRequest_, x11_, [this]() -> const DialogToolkit* {
-      try {
-        if (dialogs_ == nullptr) SteerDialogToolkit(DisplayRequest::Wayland);
-        return &Dialogs();
-      } catch (const Error&) {
-        return nullptr;
-      }
-    });
+    display_ = paths_.Open(PathContext());
   }
   return *display_;
 }
@@ -74,13 +70,9 @@ std::unique_ptr<NativeForm> LinuxRuntime::CreateNativeForm(const FormDescription
   try {
     std::unique_ptr<NativeForm> form;
     if (NativeFormKindOf(description) == NativeFormKind::SaverWindow) {
-      DisplayPath& display = Display();
-      if (display.NeedsTheXDisplay()) {
-        RequireAnsweringDisplay(true);
-      }
-      form = display.OpenSaverWindow(std::move(events));
+      form = Display().OpenSaverWindow(std::move(events));
     } else {
-      RequireAnsweringDisplay(false);
+      paths_.ReadyDialogs();
       form = Dialogs().CreateDialog(description, std::move(events), location_.Folder + "/vintrel-32.png");
     }
     outcome_.NoteWindowOpened();
@@ -103,27 +95,12 @@ std::unique_ptr<NativeForm> LinuxRuntime::CreateNativeForm(const FormDescription
   }
 }
 
-void LinuxRuntime::RequireAnsweringDisplay(bool forSaverWindow) {
-  // A dialog's toolkit may do without X, unless X is asked for by hand.
-  const char* wayland = std::getenv("WAYLAND_DISPLAY");
-  if (!forSaverWindow && wayland != nullptr && *wayland != '\0' && displayRequest_ != DisplayRequest::X11) {
-    return;
-  }
-  if (!displayVerdict_) {
-    displayVerdict_ = DisplayNotAnswering();  // once: start-up may ask for the window twice
-  }
-  if (!displayVerdict_->empty()) {
-    throw RuntimeError(kErrDeviceUnavailable, "cannot open the display: " + *displayVerdict_);
-  }
-}
-
 void LinuxRuntime::PublishStatusIfCutShort() const noexcept {
   SetStatusIfCutShort(outcome_.StatusIfCutShort(saverWindowOpened_));
 }
 
 const DialogToolkit& LinuxRuntime::Dialogs() {
   if (dialogs_ == nullptr) {
-    SteerDialogToolkit(displayRequest_);
     dialogs_ = &dialogSource_();
   }
   return *dialogs_;
@@ -203,10 +180,12 @@ void LinuxRuntime::MsgBox(std::string_view prompt) {
       display = &Display();
     } catch (const Error&) {
       try {
-        display_ = x11_(std::nullopt);  // it writes the line on standard error at least
+        DisplayPathContext boxesAlone = PathContext();
+        boxesAlone.hostWindow.reset();  // a box of its own, not in the host's window
+        display_ = paths_.OpenForBoxes(boxesAlone);  // it writes the line on standard error at least
         display = display_.get();
       } catch (const Error&) {
-        // Not even the X11 path can be had: the line on standard error is all.
+        // No path's box can be had: the line on standard error is all.
         ShowMessageBoxThrough(project_.Title, prompt, 0,
                               [](const MessageBoxRequest&) { return MessageBoxAnswer::NoDisplay; });
         return;
@@ -236,12 +215,8 @@ void LinuxRuntime::SaveSetting(std::string_view application, std::string_view se
 std::shared_ptr<DirectX8> LinuxRuntime::NewDirectX8() {
   // The DirectX objects live inside the program's forms, which go before
   // this runtime.
-  InputSourceFactory input = openInput_;
-  if (!input) {
-    input = [this] { return Display().Input()(); };
-  }
   return std::make_shared<LinuxDirectX8>([this](WindowHandle handle) { return SaverWindowOf(handle); },
-                                         std::move(input));
+                                         [this] { return Display().Input()(); });
 }
 
 std::shared_ptr<D3DX8> LinuxRuntime::NewD3DX8() {

@@ -1,8 +1,8 @@
 #pragma once
 // The forms-and-runtime layer on Linux: the saver window on the display path
-// chosen (X11 through SDL, or Wayland), the setup dialog on GTK (a module
-// loaded when it opens), settings in a GLib key file, message boxes of the
-// display path's.
+// the table of paths gives (display/display_paths.h), the setup dialog on
+// GTK (a module loaded when it opens), settings in a GLib key file, message
+// boxes of the display path's.
 
 #include <memory>
 #include <optional>
@@ -13,27 +13,25 @@
 #include "platform/forms_runtime.h"
 #include "platform/run_outcome.h"
 #include "platform/linux/dialog/dialog_toolkit.h"
-#include "platform/linux/runtime/executable_location.h"
-#include "platform/linux/settings/key_file_settings.h"
+#include "platform/linux/display/display_path.h"
+#include "platform/linux/display/display_paths.h"
+#include "platform/linux/display/saver_window.h"
 #include "platform/linux/hosting/hosted_run.h"
+#include "platform/linux/process/executable_location.h"
 #include "platform/linux/runtime/linux_directx.h"
-#include "platform/linux/window/display_choice.h"
-#include "platform/linux/window/display_path.h"
-#include "platform/linux/window/saver_window.h"
-#include "platform/linux/window/x11_path_source.h"
+#include "platform/linux/settings/key_file_settings.h"
 
 namespace vintrel::linux_backend {
 
 class LinuxRuntime final : public FormsRuntime {
  public:
-  // openInput gives each DirectInput object its keyboard and pointer; by
-  // default the display path's, or none a hosted run sees. A hosted run draws
-  // into the host's window and reads the settings it was given. dialogs
-  // gives the dialog toolkit and x11 the X11 display path; by default each
-  // the module beside the program.
+  // A hosted run draws into the host's window and reads the settings it was
+  // given. `dialogs` gives the dialog toolkit, by default the module beside
+  // the program; `paths` the display paths, by default those this program
+  // ships with its X11 path the module beside it.
   LinuxRuntime(ProjectDescription project, ExecutableLocation location, std::string command,
-               InputSourceFactory openInput = {}, std::optional<HostedRun> hosted = std::nullopt,
-               DialogToolkitSource dialogs = {}, X11PathSource x11 = {});
+               std::optional<HostedRun> hosted = std::nullopt, DialogToolkitSource dialogs = {},
+               std::optional<DisplayPathTable> paths = std::nullopt);
   ~LinuxRuntime() override;
 
   void RunWhileFormsLoaded() override;
@@ -70,27 +68,23 @@ class LinuxRuntime final : public FormsRuntime {
   // Asks every saver window to close (the session ends, a signal came).
   void CloseSaverWindows() const;
   [[nodiscard]] SaverWindow* SaverWindowOf(WindowHandle handle) const;
-  // Raises 68 when the X display takes connections and never answers, where
-  // the window's toolkit would wait for it for ever.
-  void RequireAnsweringDisplay(bool forSaverWindow);
+  // What a display path is opened with.
+  [[nodiscard]] DisplayPathContext PathContext();
   // What the process ends with should a signal's grace run out.
   void PublishStatusIfCutShort() const noexcept;
 
   ProjectDescription project_;
   ExecutableLocation location_;
   std::string command_;
-  InputSourceFactory openInput_;
   DialogToolkitSource dialogSource_;
   const DialogToolkit* dialogs_ = nullptr;
-  X11PathSource x11_;
   KeyFileSettings settings_;
   RandomSequence random_;
   std::optional<HostedRun> hosted_;
-  DisplayRequest displayRequest_;
+  DisplayPaths paths_;
   std::unique_ptr<DisplayPath> display_;  // outlives the saver windows
   RunOutcome outcome_;
   std::string lastWindowFailure_;  // said once on standard error, however often tried
-  std::optional<std::string> displayVerdict_;  // why the display can't be used; empty: it can
   bool saverWindowOpened_ = false;
 };
 

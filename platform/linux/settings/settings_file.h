@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/linux/runtime/owned_fd.h"
+#include "platform/linux/process/owned_fd.h"
 
 namespace vintrel::linux_backend {
 

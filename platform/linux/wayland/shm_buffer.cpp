@@ -5,7 +5,7 @@
 #include <unistd.h>
 #include <wayland-client.h>
 
-#include "platform/linux/runtime/owned_fd.h"
+#include "platform/linux/process/owned_fd.h"
 
 namespace vintrel::linux_backend::wayland {
 

@@ -58,7 +58,7 @@ class Display {
   [[nodiscard]] zwlr_layer_shell_v1* LayerShell() const noexcept { return layerShell_; }
   [[nodiscard]] xdg_wm_base* WmBase() const noexcept { return wmBase_; }
   // The seat's keyboard and pointer; there always is one, if with no devices.
-  [[nodiscard]] Seat& Input() const noexcept { return *seat_; }
+  [[nodiscard]] Seat& TheSeat() const noexcept { return *seat_; }
 
   [[nodiscard]] const std::vector<std::unique_ptr<Output>>& Outputs() const noexcept { return outputs_; }
   // Goes up whenever an output comes, goes or changes its mode or scale.

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
-#include "platform/linux/input/wayland_input_source.h"
+#include "platform/linux/wayland/wayland_input_source.h"
 #include "platform/linux/box/message_box.h"
 #include "platform/linux/wayland/wayland_display.h"
 #include "platform/linux/wayland/wayland_seat.h"
-#include "platform/linux/window/wayland_saver_window.h"
-#include "platform/linux/window/wayland_surfaces.h"
+#include "platform/linux/wayland/wayland_saver_window.h"
+#include "platform/linux/wayland/saver_surfaces.h"
 
 namespace vintrel::linux_backend {
 namespace {
@@ -37,7 +37,7 @@ WaylandDisplayPath::WaylandDisplayPath(std::shared_ptr<wayland::Display> display
 WaylandDisplayPath::~WaylandDisplayPath() = default;
 
 std::unique_ptr<SaverWindow> WaylandDisplayPath::OpenSaverWindow(NativeFormEvents events) {
-  auto surfaces = std::make_shared<wayland::WaylandSurfaces>(display_, shell_);
+  auto surfaces = std::make_shared<wayland::SaverSurfaces>(display_, shell_);
   std::erase_if(surfaces_, [](const auto& known) { return known.expired(); });
   surfaces_.push_back(surfaces);
   return std::make_unique<WaylandSaverWindow>(std::move(surfaces), ++lastHandle_, std::move(events));
@@ -57,7 +57,7 @@ void WaylandDisplayPath::Pump(std::span<const SaverWindow* const> windows, bool 
     }
   }
   // A press that no run reads (none is polling the input) closes the window.
-  const bool pressed = display_->Input().State().TakePressSeen();
+  const bool pressed = display_->TheSeat().State().TakePressSeen();
   if (closeAsked || (idle && pressed)) {
     CloseAll(windows);
   }
@@ -72,7 +72,7 @@ void WaylandDisplayPath::ShowMessageBox(std::string_view title, std::string_view
   static_cast<void>(windows);
   // The overlay would cover the box and keep the keyboard: the saver steps
   // aside while the box is up, and comes back after.
-  std::vector<std::shared_ptr<wayland::WaylandSurfaces>> hidden;
+  std::vector<std::shared_ptr<wayland::SaverSurfaces>> hidden;
   for (const auto& known : surfaces_) {
     if (auto surfaces = known.lock(); surfaces && surfaces->Shown()) {
       surfaces->Hide();

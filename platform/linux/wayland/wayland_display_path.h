@@ -9,14 +9,14 @@
 #include <vector>
 
 #include "platform/linux/dialog/dialog_toolkit.h"
-#include "platform/linux/window/display_path.h"
-#include "platform/linux/window/wayland_output_surface.h"
+#include "platform/linux/display/display_path.h"
+#include "platform/linux/wayland/wayland_output_surface.h"
 
 namespace vintrel::linux_backend {
 
 namespace wayland {
 class Display;
-class WaylandSurfaces;
+class SaverSurfaces;
 }  // namespace wayland
 
 class WaylandDisplayPath final : public DisplayPath {
@@ -33,7 +33,6 @@ class WaylandDisplayPath final : public DisplayPath {
   std::unique_ptr<SaverWindow> OpenSaverWindow(NativeFormEvents events) override;
   void Pump(std::span<const SaverWindow* const> windows, bool idle, std::chrono::milliseconds wait) override;
   [[nodiscard]] InputSourceFactory Input() override;
-  [[nodiscard]] bool NeedsTheXDisplay() const noexcept override { return false; }
   void ShowMessageBox(std::string_view title, std::string_view prompt,
                       std::span<const SaverWindow* const> windows) override;
 
@@ -42,7 +41,7 @@ class WaylandDisplayPath final : public DisplayPath {
   wayland::Shell shell_;
   ToolkitSource boxes_;
   WindowHandle lastHandle_ = 0;
-  std::vector<std::weak_ptr<wayland::WaylandSurfaces>> surfaces_;  // of the windows opened
+  std::vector<std::weak_ptr<wayland::SaverSurfaces>> surfaces_;  // of the windows opened
 };
 
 }  // namespace vintrel::linux_backend

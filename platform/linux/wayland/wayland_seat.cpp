@@ -71,18 +71,18 @@ void SeatName(void*, wl_seat*, const char*) {}
 namespace {
 
 // Before version 3 a device can only be forgotten, not released.
-void Let(wl_keyboard* keyboard, std::uint32_t version) {
+void Release(wl_keyboard* keyboard, std::uint32_t version) {
   if (version >= WL_KEYBOARD_RELEASE_SINCE_VERSION) wl_keyboard_release(keyboard); else wl_keyboard_destroy(keyboard);
 }
-void Let(wl_pointer* pointer, std::uint32_t version) {
+void Release(wl_pointer* pointer, std::uint32_t version) {
   if (version >= WL_POINTER_RELEASE_SINCE_VERSION) wl_pointer_release(pointer); else wl_pointer_destroy(pointer);
 }
 
 }  // namespace
 
 Seat::~Seat() {
-  if (keyboard_ != nullptr) Let(keyboard_, version_);
-  if (pointer_ != nullptr) Let(pointer_, version_);
+  if (keyboard_ != nullptr) Release(keyboard_, version_);
+  if (pointer_ != nullptr) Release(pointer_, version_);
   if (seat_ != nullptr) {
     if (version_ >= WL_SEAT_RELEASE_SINCE_VERSION) wl_seat_release(seat_); else wl_seat_destroy(seat_);
   }
@@ -103,7 +103,7 @@ void Seat::Capabilities(void* data, wl_seat* seat, std::uint32_t capabilities) {
     self.keyboard_ = wl_seat_get_keyboard(seat);
     wl_keyboard_add_listener(self.keyboard_, &SeatListeners::kKeyboard, data);
   } else if (!keyboard && self.keyboard_ != nullptr) {
-    Let(self.keyboard_, self.version_);
+    Release(self.keyboard_, self.version_);
     self.keyboard_ = nullptr;
     self.state_.KeyboardLeave();
   }
@@ -111,7 +111,7 @@ void Seat::Capabilities(void* data, wl_seat* seat, std::uint32_t capabilities) {
     self.pointer_ = wl_seat_get_pointer(seat);
     wl_pointer_add_listener(self.pointer_, &SeatListeners::kPointer, data);
   } else if (!pointer && self.pointer_ != nullptr) {
-    Let(self.pointer_, self.version_);
+    Release(self.pointer_, self.version_);
     self.pointer_ = nullptr;
     self.pointerInside_ = false;
     self.state_.PointerLeave();

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <utility>
 
-#include "platform/linux/input/wayland_input_state.h"
+#include "platform/linux/wayland/wayland_input_state.h"
 
 struct wl_seat;
 struct wl_keyboard;

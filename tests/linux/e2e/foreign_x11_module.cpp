@@ -1,7 +1,7 @@
 // A module of the X11 path's name and entry, as another build would make
 // it: the program must refuse it before using anything it gives.
 
-#include "platform/linux/window/x11_path_source.h"
+#include "platform/linux/x11/x11_path_module.h"
 
 namespace {
 

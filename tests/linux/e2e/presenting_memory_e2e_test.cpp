@@ -7,7 +7,7 @@
 #include <signal.h>
 
 #include "platform/run_outcome.h"
-#include "saver_fixture.h"
+#include "tests/support/real_saver_fixture.h"
 
 namespace vintrel::e2e {
 namespace {

@@ -20,12 +20,12 @@
 #include <sstream>
 #include <thread>
 
-#include "frame_check.h"
-#include "saver_fixture.h"
+#include "tests/support/frame_check.h"
+#include "tests/support/real_saver_fixture.h"
 #include "platform/run_outcome.h"
-#include "saver_process.h"
+#include "tests/support/saver_process.h"
 #include "tests/support/loopback_display.h"
-#include "x_screen.h"
+#include "tests/support/x_screen.h"
 
 namespace vintrel::e2e {
 namespace {

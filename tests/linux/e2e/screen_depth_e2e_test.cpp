@@ -12,7 +12,7 @@
 #include <X11/Xlib.h>
 
 #include "platform/run_outcome.h"
-#include "saver_fixture.h"
+#include "tests/support/real_saver_fixture.h"
 
 namespace vintrel::e2e {
 namespace {

@@ -17,10 +17,10 @@
 
 #include "platform/run_outcome.h"
 #include "test_host_window.h"
-#include "tests/linux/e2e/frame_check.h"
-#include "tests/linux/e2e/saver_fixture.h"
-#include "tests/linux/e2e/saver_process.h"
-#include "tests/linux/e2e/x_screen.h"
+#include "tests/support/frame_check.h"
+#include "tests/support/real_saver_fixture.h"
+#include "tests/support/saver_process.h"
+#include "tests/support/x_screen.h"
 
 namespace vintrel::hosted_test {
 namespace {

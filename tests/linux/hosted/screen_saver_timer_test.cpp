@@ -16,7 +16,7 @@
 #include <X11/extensions/scrnsaver.h>
 
 #include "test_host_window.h"
-#include "tests/linux/e2e/saver_process.h"
+#include "tests/support/saver_process.h"
 
 namespace vintrel::hosted_test {
 namespace {

@@ -1,0 +1,49 @@
+#pragma once
+// The saver's surfaces on a Wayland desktop: one per output while shown,
+// following outputs as they come and go, each showing the whole frame at
+// its own fit.
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "platform/linux/wayland/wayland_output_surface.h"
+
+namespace vintrel::linux_backend::wayland {
+
+class Display;
+
+class SaverSurfaces {
+ public:
+  SaverSurfaces(std::shared_ptr<Display> display, Shell shell);
+  SaverSurfaces(const SaverSurfaces&) = delete;
+  SaverSurfaces& operator=(const SaverSurfaces&) = delete;
+  ~SaverSurfaces();
+
+  // A surface on every output, and on each that comes later.
+  void Show();
+  // No surface anywhere (a message box is up) until shown again.
+  void Hide();
+  [[nodiscard]] bool Shown() const noexcept { return shown_; }
+
+  // Surfaces for outputs that came, none for those gone or closed by the
+  // compositor. Cheap when nothing changed.
+  void FollowOutputs();
+  // The desktop asked a surface to close (a toplevel's close).
+  [[nodiscard]] bool CloseAsked() const;
+
+  void Present(const software_device::Frame& frame, std::span<const software_device::FrameRect> const* changed);
+
+  [[nodiscard]] Display& Connection() const noexcept { return *display_; }
+
+ private:
+  std::shared_ptr<Display> display_;
+  Shell shell_;
+  bool shown_ = false;
+  bool followed_ = false;  // the surfaces match the outputs of followedGeneration_
+  std::uint64_t followedGeneration_ = 0;
+  std::vector<std::unique_ptr<OutputSurface>> surfaces_;
+};
+
+}  // namespace vintrel::linux_backend::wayland

@@ -1,0 +1,62 @@
+#include "platform/linux/wayland/wayland_row.h"
+
+#include <cstdlib>
+#include <string>
+
+#include "platform/error.h"
+#include "platform/linux/wayland/wayland_display.h"
+#include "platform/linux/wayland/wayland_display_path.h"
+
+namespace vintrel::linux_backend {
+namespace {
+
+// The dialog toolkit's backend is Wayland's, unless the user set one.
+void SteerDialogsToWayland() {
+  const bool overwrite = false;
+  setenv("GDK_BACKEND", "wayland", overwrite);
+}
+
+class WaylandDisplayPathRow final : public DisplayPathRow {
+ public:
+  explicit WaylandDisplayPathRow(wayland::Shell shell) : shell_(shell) {}
+
+  [[nodiscard]] std::string_view Name() const override {
+    return shell_ == wayland::Shell::LayerOverlay ? "wayland" : "wayland-toplevel";
+  }
+  [[nodiscard]] bool Automatic() const override { return shell_ == wayland::Shell::LayerOverlay; }
+  [[nodiscard]] bool Offered() const override {
+    const char* name = std::getenv("WAYLAND_DISPLAY");
+    return name != nullptr && *name != '\0';
+  }
+
+  std::unique_ptr<DisplayPath> Open(const DisplayPathContext& context) override {
+    std::string why;
+    std::shared_ptr<wayland::Display> display = wayland::Display::Connect(nullptr, why);
+    if (!display) {
+      throw RuntimeError(kErrDeviceUnavailable, why);
+    }
+    // Wayland's message boxes are the dialog toolkit's, on Wayland too.
+    return std::make_unique<WaylandDisplayPath>(std::move(display), shell_,
+                                                [dialogs = context.dialogs]() -> const DialogToolkit* {
+                                                  SteerDialogsToWayland();
+                                                  return dialogs ? dialogs() : nullptr;
+                                                });
+  }
+
+  void ReadyDialogs(bool askedForByHand) override {
+    if (askedForByHand) {
+      SteerDialogsToWayland();
+    }
+  }
+
+ private:
+  wayland::Shell shell_;
+};
+
+}  // namespace
+
+std::unique_ptr<DisplayPathRow> WaylandRow(wayland::Shell shell) {
+  return std::make_unique<WaylandDisplayPathRow>(shell);
+}
+
+}  // namespace vintrel::linux_backend

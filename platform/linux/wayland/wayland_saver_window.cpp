@@ -1,0 +1,11 @@
+#include "platform/linux/wayland/wayland_saver_window.h"
+
+#include "platform/linux/wayland/wayland_presenter.h"
+
+namespace vintrel::linux_backend {
+
+std::unique_ptr<software_device::FramePresenter> WaylandSaverWindow::MakePresenter() {
+  return std::make_unique<WaylandPresenter>(surfaces_);
+}
+
+}  // namespace vintrel::linux_backend

@@ -1,0 +1,499 @@
+#include "platform/linux/x11/x11_window_presenter.h"
+
+#include <poll.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <chrono>
+#include <cstring>
+#include <new>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "platform/directx.h"
+#include "platform/error.h"
+#include "platform/linux/scaling/surface_scaler.h"
+#include "platform/linux/x11/x11_error_trap.h"
+#include "platform/linux/x11/owned_display.h"
+
+// Xlib's macros (None, True, ...) would clash with the names above: its
+// headers come last.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
+
+namespace vintrel::linux_backend {
+namespace {
+
+using software_device::Frame;
+using software_device::FrameRect;
+
+// The snowfall moves one step a frame, at the pace of the 60 Hz display it
+// was made for, whatever this display's refresh.
+constexpr int kFramesPerSecond = 60;
+// Longer than any put takes: past it the server is taken to be stuck.
+constexpr int kMostPutWaitMilliseconds = 500;
+
+[[noreturn]] void NotAvailable(const std::string& what) { throw Error(D3DERR_NOTAVAILABLE, what); }
+[[noreturn]] void OutOfMemory(int width, int height) {
+  throw Error(D3DERR_OUTOFVIDEOMEMORY, "Out of memory for the saver window's pixels (" + std::to_string(width) +
+                                           " x " + std::to_string(height) + ")");
+}
+
+std::string VisualClassName(int visualClass) {
+  switch (visualClass) {
+    case StaticGray: return "StaticGray";
+    case GrayScale: return "GrayScale";
+    case StaticColor: return "StaticColor";
+    case PseudoColor: return "PseudoColor";
+    case TrueColor: return "TrueColor";
+    case DirectColor: return "DirectColor";
+    default: return "unknown";
+  }
+}
+
+ScreenRect Intersection(const ScreenRect& a, const ScreenRect& b) {
+  const int x0 = std::max(a.X, b.X), y0 = std::max(a.Y, b.Y);
+  const int x1 = std::min(a.X + a.Width, b.X + b.Width), y1 = std::min(a.Y + a.Height, b.Y + b.Height);
+  if (x1 <= x0 || y1 <= y0) return {};
+  return {x0, y0, x1 - x0, y1 - y0};
+}
+[[noreturn]] void FrameLost(const std::string& what) { throw Error(D3DERR_DEVICELOST, what); }
+
+// 8-bit red, green, blue as a pixel of a true-colour visual; bits of no
+// channel (alpha, in a 32-bit visual) are set, so the pixel is opaque.
+SurfaceScaler::MapRgb PixelMapOf(const Visual* visual, int depth) {
+  const auto place = [](unsigned long mask, std::uint8_t value) {
+    if (mask == 0) return 0UL;
+    const int shift = std::countr_zero(mask);
+    const int bits = std::popcount(mask);
+    const unsigned long scaled = bits >= 8 ? static_cast<unsigned long>(value) << (bits - 8)
+                                           : static_cast<unsigned long>(value) >> (8 - bits);
+    return (scaled << shift) & mask;
+  };
+  const unsigned long red = visual->red_mask, green = visual->green_mask, blue = visual->blue_mask;
+  const unsigned long all = depth >= 32 ? 0xFFFFFFFFUL : (1UL << depth) - 1;
+  const unsigned long others = all & ~(red | green | blue);
+  return [=](std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+    return static_cast<std::uint32_t>(place(red, r) | place(green, g) | place(blue, b) | others);
+  };
+}
+
+}  // namespace
+
+struct X11WindowPresenter::Connection {
+  OwnedDisplay display;
+  std::optional<XErrorTrap> errors;
+  Window window = 0;
+  Window root = 0;
+  Visual* visual = nullptr;
+  int depth = 0;
+  int width = 0, height = 0;  // of the window
+  // The part of the window on the screen, in the window's coordinates: all
+  // the image holds, however large the window (a host's may be 32767 a side).
+  ScreenRect seen;
+  bool seenMayHaveMoved = true;
+  bool outputsFollowSize = false;  // laid out for the window's size as it is
+  GC gc = nullptr;
+  Cursor blankCursor = 0;
+  std::optional<bool> cursorVisible;  // as last set; unknown at first
+  int completionEvent = -1;           // -1: no shared memory
+
+  // The window's image: shared with the server, or sent through the socket.
+  XImage* image = nullptr;
+  XShmSegmentInfo segment{};
+  std::vector<std::uint32_t> plainPixels;
+  bool putPending = false;  // the server may still be reading the image
+
+  std::vector<ScreenRect> askedOutputs;  // empty: the whole window
+  struct Output {
+    ScreenRect area;
+    SurfaceScaler scaler;
+  };
+  std::vector<Output> outputs;
+
+  // What the window shows: the frame handed over last, unless the server
+  // lost some of it since; otherwise the next frame is drawn whole.
+  bool windowShowsLastFrame = false;
+  bool mustDrawWhole = true;
+  bool windowGone = false;
+  std::vector<ScreenRect> drawn;
+  std::vector<XRectangle> clip;
+
+  ~Connection() {
+    if (display) {
+      WaitForPut();
+      FreeImage();
+      if (blankCursor != 0) XFreeCursor(display.get(), blankCursor);
+      if (gc != nullptr) XFreeGC(display.get(), gc);
+      // The program's own window is left as it was; the events it asked for
+      // end with the connection.
+      XSync(display.get(), False);
+    }
+  }
+
+  void Handle(const XEvent& event) {
+    if (event.xany.window == root) {
+      // The screen changed size (RandR).
+      if (event.type == ConfigureNotify) seenMayHaveMoved = true;
+      return;
+    }
+    if (event.xany.window != window) return;
+    switch (event.type) {
+      case ConfigureNotify:
+        if (event.xconfigure.width != width || event.xconfigure.height != height) {
+          width = event.xconfigure.width;
+          height = event.xconfigure.height;
+          mustDrawWhole = true;
+          outputsFollowSize = false;
+        }
+        seenMayHaveMoved = true;
+        break;
+      case Expose:
+        // The server dropped part of what the window showed (something
+        // passed over it), or more of it came on the screen.
+        mustDrawWhole = true;
+        seenMayHaveMoved = true;
+        break;
+      case DestroyNotify:
+        windowGone = true;
+        break;
+      default:
+        break;
+    }
+  }
+
+  // Takes in what has arrived, without waiting.
+  void ReadEvents() {
+    while (XPending(display.get()) > 0) {
+      XEvent event;
+      XNextEvent(display.get(), &event);
+      Handle(event);
+    }
+  }
+
+  // Until the server has done with the image; false when it did not answer.
+  bool WaitForPut() {
+    if (!putPending) return true;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kMostPutWaitMilliseconds);
+    while (true) {
+      while (XPending(display.get()) > 0) {
+        XEvent event;
+        XNextEvent(display.get(), &event);
+        if (event.type == completionEvent) {
+          putPending = false;
+          return true;
+        }
+        Handle(event);
+      }
+      // An error for the put (the window went away) comes instead of the
+      // completion.
+      if (errors->LastError() != 0) {
+        putPending = false;
+        return true;
+      }
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      pollfd connection{ConnectionNumber(display.get()), POLLIN, 0};
+      if (left.count() <= 0 || poll(&connection, 1, static_cast<int>(left.count())) == 0) return false;
+    }
+  }
+
+  void FreeImage() {
+    if (image == nullptr) return;
+    if (completionEvent >= 0) {
+      XShmDetach(display.get(), &segment);
+      XSync(display.get(), False);
+      shmdt(segment.shmaddr);
+    }
+    image->data = nullptr;  // the pixels are not Xlib's to free
+    XDestroyImage(image);
+    image = nullptr;
+  }
+
+  // Where the window is on the screen: two round trips, asked only when
+  // the window or the screen changed.
+  void FindSeenPart() {
+    seenMayHaveMoved = false;
+    int rootX = 0, rootY = 0;
+    Window child = 0;
+    Window rootOfScreen = 0;
+    int x = 0, y = 0;
+    unsigned screenWidth = 0, screenHeight = 0, border = 0, rootDepth = 0;
+    if (XTranslateCoordinates(display.get(), window, root, 0, 0, &rootX, &rootY, &child) == 0 ||
+        XGetGeometry(display.get(), root, &rootOfScreen, &x, &y, &screenWidth, &screenHeight, &border, &rootDepth) == 0) {
+      seen = {0, 0, width, height};
+      return;
+    }
+    const ScreenRect onScreen = Intersection({rootX, rootY, width, height},
+                                             {0, 0, static_cast<int>(screenWidth), static_cast<int>(screenHeight)});
+    seen = {onScreen.X - rootX, onScreen.Y - rootY, onScreen.Width, onScreen.Height};
+    // Wholly off the screen: one pixel, so there is always an image.
+    if (seen.Width <= 0 || seen.Height <= 0) seen = {0, 0, 1, 1};
+  }
+
+  // An image of the part of the window that is seen, shared where the
+  // server can share it.
+  void MakeImage() {
+    try {
+      MakeImageOrThrow();
+    } catch (const std::bad_alloc&) {
+      FreeImage();
+      OutOfMemory(seen.Width, seen.Height);
+    }
+  }
+
+  void MakeImageOrThrow() {
+    FreeImage();
+    plainPixels.clear();
+    plainPixels.shrink_to_fit();
+    const auto imageWidth = static_cast<unsigned>(seen.Width), imageHeight = static_cast<unsigned>(seen.Height);
+    if (completionEvent >= 0) {
+      image = XShmCreateImage(display.get(), visual, static_cast<unsigned>(depth), ZPixmap, nullptr, &segment,
+                              imageWidth, imageHeight);
+      if (image != nullptr && !AttachSegment()) {
+        image->data = nullptr;
+        XDestroyImage(image);
+        image = nullptr;
+        completionEvent = -1;  // a remote server: send the pixels instead
+      }
+    }
+    if (image == nullptr) {
+      image = XCreateImage(display.get(), visual, static_cast<unsigned>(depth), ZPixmap, 0, nullptr, imageWidth,
+                           imageHeight, 32, 0);
+      if (image == nullptr) NotAvailable("Cannot make an image of the saver window");
+      plainPixels.assign(static_cast<std::size_t>(image->bytes_per_line / 4) * imageHeight, 0);
+      image->data = reinterpret_cast<char*>(plainPixels.data());
+    }
+    if (image->bits_per_pixel != 32 && image->bits_per_pixel != 16 && image->bits_per_pixel != 8) {
+      NotAvailable("The display's pixels are " + std::to_string(image->bits_per_pixel) +
+                   "-bit in memory; the saver draws 8-, 16- and 32-bit ones");
+    }
+    LayOutOutputs();
+  }
+
+  bool AttachSegment() {
+    const std::size_t bytes = static_cast<std::size_t>(image->bytes_per_line) * static_cast<std::size_t>(image->height);
+    segment.shmid = shmget(IPC_PRIVATE, std::max<std::size_t>(bytes, 1), IPC_CREAT | 0600);
+    if (segment.shmid < 0) return false;
+    segment.shmaddr = static_cast<char*>(shmat(segment.shmid, nullptr, 0));
+    if (segment.shmaddr == reinterpret_cast<char*>(-1)) {
+      shmctl(segment.shmid, IPC_RMID, nullptr);
+      return false;
+    }
+    segment.readOnly = False;
+    image->data = segment.shmaddr;
+    errors->Forget();
+    XShmAttach(display.get(), &segment);
+    XSync(display.get(), False);
+    // Marked for removal at once: it goes when both sides have let go, even
+    // if the process dies.
+    shmctl(segment.shmid, IPC_RMID, nullptr);
+    if (errors->LastError() != 0) {
+      errors->Forget();
+      shmdt(segment.shmaddr);
+      return false;
+    }
+    return true;
+  }
+
+  void LayOutOutputs() {
+    const std::vector<ScreenRect> areas =
+        askedOutputs.empty() ? std::vector<ScreenRect>{{0, 0, width, height}} : askedOutputs;
+    const SurfaceScaler::MapRgb map = PixelMapOf(visual, depth);
+    outputs.clear();
+    for (const ScreenRect& asked : areas) {
+      // Only what lies inside the window.
+      const int x0 = std::clamp(asked.X, 0, width), y0 = std::clamp(asked.Y, 0, height);
+      const int x1 = std::clamp(asked.X + asked.Width, 0, width), y1 = std::clamp(asked.Y + asked.Height, 0, height);
+      if (x1 > x0 && y1 > y0) {
+        outputs.push_back({{x0, y0, x1 - x0, y1 - y0}, SurfaceScaler(map, image->bits_per_pixel / 8)});
+      }
+    }
+    outputsFollowSize = true;
+    mustDrawWhole = true;
+  }
+
+  // The image's pixel that shows pixel x, y of the window (a seen one).
+  [[nodiscard]] void* PixelsAt(int x, int y) const {
+    return image->data + static_cast<std::ptrdiff_t>(y - seen.Y) * image->bytes_per_line +
+           static_cast<std::ptrdiff_t>(x - seen.X) * (image->bits_per_pixel / 8);
+  }
+};
+
+X11WindowPresenter::X11WindowPresenter(XWindowId window, std::vector<ScreenRect> outputs)
+    : x_(std::make_unique<Connection>()), pacer_(FramePacer::Rule{kFramesPerSecond, 0, FramePacer::Schedule::Ahead}, FramePacer::StandardTiming()) {
+  Connection& x = *x_;
+  x.display = OpenOwnDisplay();
+  if (!x.display) NotAvailable("Cannot reach the X display to draw the saver window");
+  Display* const display = x.display.get();
+  x.errors.emplace(display);
+  x.window = window;
+  x.askedOutputs = std::move(outputs);
+  XWindowAttributes attributes{};
+  if (XGetWindowAttributes(display, window, &attributes) == 0 || x.errors->LastError() != 0) {
+    NotAvailable("There is no window " + std::to_string(window) + " to draw in");
+  }
+  if (attributes.c_class == InputOnly) {
+    NotAvailable("Window " + std::to_string(window) + " is an InputOnly window: it has no pixels to draw in");
+  }
+  // SDL's windows are DirectColor where the server has it, with a straight
+  // ramp in the colour map: pixels are made the same way as for TrueColor.
+  if (attributes.visual->c_class != TrueColor && attributes.visual->c_class != DirectColor) {
+    NotAvailable("The saver window's pixels are " + std::to_string(attributes.depth) + "-bit " +
+                 VisualClassName(attributes.visual->c_class) +
+                 ", indexes into a colour map: they hold no red, green and blue to draw the frame with");
+  }
+  x.visual = attributes.visual;
+  x.depth = attributes.depth;
+  x.width = attributes.width;
+  x.height = attributes.height;
+  x.root = attributes.root;
+  // Its size and place, and what the server lost of it; a foreign window's
+  // other listeners keep theirs. The root's size is the screen's.
+  XSelectInput(display, window, StructureNotifyMask | ExposureMask);
+  XSelectInput(display, x.root, StructureNotifyMask);
+  x.gc = XCreateGC(display, window, 0, nullptr);
+  XSetGraphicsExposures(display, x.gc, False);
+  if (XShmQueryExtension(display)) x.completionEvent = XShmGetEventBase(display) + ShmCompletion;
+  x.FindSeenPart();
+  x.MakeImage();
+  XSync(display, False);
+  if (x.errors->LastError() != 0) NotAvailable("Cannot draw in window " + std::to_string(window));
+}
+
+X11WindowPresenter::~X11WindowPresenter() = default;
+
+bool X11WindowPresenter::SharesMemory() const noexcept { return x_->completionEvent >= 0; }
+
+void X11WindowPresenter::PresentFrame(const Frame& frame) { Present(frame, nullptr); }
+
+void X11WindowPresenter::PresentChanges(const Frame& frame, std::span<const FrameRect> changed) {
+  Present(frame, &changed);
+}
+
+void X11WindowPresenter::Present(const Frame& frame, const std::span<const FrameRect>* changed) {
+  Connection& x = *x_;
+  Display* const display = x.display.get();
+  // Until this frame is shown, the window shows neither it nor the last one.
+  const bool showedLastFrame = std::exchange(x.windowShowsLastFrame, false);
+  if (!x.WaitForPut()) FrameLost("The X server does not answer");
+  x.ReadEvents();
+  if (x.windowGone || x.errors->LastError() != 0) {
+    x.errors->Forget();
+    FrameLost("The saver window cannot be drawn in");
+  }
+  if (x.width <= 0 || x.height <= 0) FrameLost("The saver window has no size");
+  if (x.seenMayHaveMoved) {
+    const ScreenRect before = x.seen;
+    x.FindSeenPart();
+    if (x.seen != before) x.mustDrawWhole = true;
+  }
+  // No image: the last one could not be had (out of memory); try again.
+  if (x.image == nullptr || x.image->width != x.seen.Width || x.image->height != x.seen.Height) x.MakeImage();
+  // A new size whose seen part is as large as before keeps the image.
+  if (!x.outputsFollowSize) x.LayOutOutputs();
+  // An expose or a new size since the last frame asks for a whole one too.
+  const bool whole = !showedLastFrame || x.mustDrawWhole;
+  x.mustDrawWhole = false;
+  // A frame told whole over one the window shows: its bars stay as they are.
+  constexpr std::array<FrameRect, 1> kAllOfTheFrame{{{0, 0, Frame::kWidth, Frame::kHeight}}};
+  const std::span<const FrameRect> redrawn = changed != nullptr ? *changed : std::span<const FrameRect>(kAllOfTheFrame);
+
+  // What is drawn, in the window's coordinates.
+  x.drawn.clear();
+  if (whole && !x.askedOutputs.empty()) {
+    // Black wherever no output lies.
+    std::memset(x.image->data, 0, static_cast<std::size_t>(x.image->bytes_per_line) * static_cast<std::size_t>(x.image->height));
+  }
+  for (Connection::Output& output : x.outputs) {
+    const ScreenRect part = Intersection(output.area, x.seen);
+    if (part.Width <= 0) continue;
+    const ScreenRect view{part.X - output.area.X, part.Y - output.area.Y, part.Width, part.Height};
+    if (whole) {
+      output.scaler.Draw(frame, x.PixelsAt(part.X, part.Y), output.area.Width, output.area.Height,
+                         x.image->bytes_per_line, view);
+      continue;
+    }
+    const std::size_t first = x.drawn.size();
+    output.scaler.DrawChanged(frame, x.PixelsAt(part.X, part.Y), output.area.Width, output.area.Height,
+                              x.image->bytes_per_line, view, redrawn, x.drawn);
+    for (std::size_t k = first; k < x.drawn.size(); ++k) {
+      x.drawn[k].X += output.area.X;
+      x.drawn[k].Y += output.area.Y;
+    }
+  }
+
+  pacer_.BeforePresent();
+  // One put a frame: the seen part of the window, or the box around what
+  // changed with the changed rectangles as the clip, so the server copies
+  // only those.
+  ScreenRect box = x.seen;
+  if (whole) {
+    XSetClipMask(display, x.gc, 0L);
+  } else if (!x.drawn.empty()) {
+    x.clip.clear();
+    int x0 = x.width, y0 = x.height, x1 = 0, y1 = 0;
+    for (const ScreenRect& rect : x.drawn) {
+      x.clip.push_back({static_cast<short>(rect.X), static_cast<short>(rect.Y), static_cast<unsigned short>(rect.Width),
+                        static_cast<unsigned short>(rect.Height)});
+      x0 = std::min(x0, rect.X);
+      y0 = std::min(y0, rect.Y);
+      x1 = std::max(x1, rect.X + rect.Width);
+      y1 = std::max(y1, rect.Y + rect.Height);
+    }
+    XSetClipRectangles(display, x.gc, 0, 0, x.clip.data(), static_cast<int>(x.clip.size()), Unsorted);
+    box = {x0, y0, x1 - x0, y1 - y0};
+  }
+  if (whole || !x.drawn.empty()) {
+    const int sourceX = box.X - x.seen.X, sourceY = box.Y - x.seen.Y;
+    if (x.completionEvent >= 0) {
+      XShmPutImage(display, x.window, x.gc, x.image, sourceX, sourceY, box.X, box.Y, static_cast<unsigned>(box.Width),
+                   static_cast<unsigned>(box.Height), True);
+      x.putPending = true;
+      if (!x.WaitForPut()) FrameLost("The X server does not answer");
+    } else {
+      XPutImage(display, x.window, x.gc, x.image, sourceX, sourceY, box.X, box.Y, static_cast<unsigned>(box.Width),
+                static_cast<unsigned>(box.Height));
+      XSync(display, False);
+    }
+  }
+  pacer_.AfterPresent();
+  if (x.errors->LastError() != 0) {
+    x.errors->Forget();
+    FrameLost("The frame could not be shown");
+  }
+  // Events that came with the put (a new size, an expose) still count.
+  x.windowShowsLastFrame = true;
+  x.ReadEvents();
+}
+
+void X11WindowPresenter::SetOutputs(std::vector<ScreenRect> outputs) {
+  x_->askedOutputs = std::move(outputs);
+  if (x_->image != nullptr) x_->LayOutOutputs();  // else with the next image
+}
+
+void X11WindowPresenter::SetCursorVisible(bool visible) {
+  Connection& x = *x_;
+  if (x.cursorVisible == visible) return;
+  Display* const display = x.display.get();
+  if (visible) {
+    XUndefineCursor(display, x.window);
+  } else {
+    if (x.blankCursor == 0) {
+      const char empty = 0;
+      const Pixmap bitmap = XCreateBitmapFromData(display, x.window, &empty, 1, 1);
+      XColor black{};
+      x.blankCursor = XCreatePixmapCursor(display, bitmap, bitmap, &black, &black, 0, 0);
+      XFreePixmap(display, bitmap);
+    }
+    XDefineCursor(display, x.window, x.blankCursor);
+  }
+  XFlush(display);
+  x.cursorVisible = visible;
+}
+
+}  // namespace vintrel::linux_backend
