@@ -39,7 +39,9 @@ Boolean frmMain::CreateBackdropVertices() {
                                             kCorners[k].tu, kCorners[k].tv);
     }
   } catch (const std::exception&) {
-    return False;  // kept as the design has it: nothing above can fail
+    // Nothing above fails in practice; a failure is told to the caller by
+    // the result alone, which fails the set-up without a box of its own.
+    return False;
   }
   return True;
 }

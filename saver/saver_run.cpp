@@ -33,8 +33,9 @@ void frmMain::Form_Load() {
   }
 
   ResumeNext([this] { CleanUp(); });
-  // Kept as the design has it: CleanUp always ends the process, so this is
-  // never reached.
+  // CleanUp ends the process, so this is reached only when an error left it
+  // before its end: the window is then unloaded, and the run ends with the
+  // last form.
   ResumeNext([this] { runtime_.Unload(*this); });
 }
 

@@ -8,6 +8,20 @@
 #include "platform/error.h"
 
 namespace vintrel::linux_backend {
+namespace {
+
+// A mark as a message may quote it: a table of an older build may begin with
+// anything, so only the printable text at its start, bounded.
+std::string QuotedMark(const char* mark) {
+  constexpr std::size_t kLongest = 80;
+  std::string text;
+  for (const char* next = mark; next != nullptr && *next >= ' ' && *next <= '~' && text.size() < kLongest; ++next) {
+    text += *next;
+  }
+  return text.empty() ? "unmarked" : text;
+}
+
+}  // namespace
 
 void* EntryOfModule(const std::filesystem::path& file, const ModuleKind& kind) {
   // Kept open for good: the module's libraries stay with the process.
@@ -28,7 +42,7 @@ void* EntryOfModule(const std::filesystem::path& file, const ModuleKind& kind) {
 void RequireModuleMark(const std::filesystem::path& file, const ModuleKind& kind, const char* mark) {
   if (mark == nullptr || std::strcmp(mark, kind.mark) != 0) {
     throw RuntimeError(kErrDeviceUnavailable, "\"" + file.string() + "\" is the " + std::string(kind.kind) +
-                                                  " of another build (" + (mark != nullptr ? mark : "unmarked") +
+                                                  " of another build (" + QuotedMark(mark) +
                                                   ", where this program is " + kind.mark + ")");
   }
 }

@@ -32,9 +32,6 @@ class GErrorSlot {
     return &error_;
   }
   [[nodiscard]] const GError* Get() const noexcept { return error_; }
-  [[nodiscard]] bool Matches(GQuark domain, int code) const noexcept {
-    return g_error_matches(error_, domain, code) != FALSE;
-  }
   [[nodiscard]] std::string Message() const { return error_ != nullptr ? error_->message : "unknown reason"; }
 
  private:

@@ -6,7 +6,7 @@
 // pointer's first position on a surface are no input, so a saver that
 // appears under a resting pointer, or while a key is still held from
 // starting it, keeps running. Pure bookkeeping: the seat's listeners feed
-// it (wayland_input_source.cpp), and its tests feed it directly.
+// it (wayland_seat.cpp), and its tests feed it directly.
 
 #include <array>
 #include <bitset>

@@ -564,40 +564,60 @@ TEST_F(SaverTest, WithoutADisplayTheSaverAndTheDialogSayWhyOnceAndEndWithAFailur
   }
 }
 
-TEST_F(SaverTest, AnX11ModuleMissingBrokenOrOfAnotherBuildIsSaidOnceAndNothingRuns) {
-  const struct {
-    const char* name;
-    std::function<void(const fs::path&)> make;  // the module's file, from the copy of the real one
-    const char* reason;
+TEST_F(SaverTest, AModuleMissingBrokenOrOfAnotherBuildIsSaidOnceAndNothingRuns) {
+  // Each module as the runs that load it meet it: the X11 path for the saver
+  // (standalone and hosted), the dialog's toolkit for the setup dialog.
+  const struct Module {
+    fs::path file;
+    fs::path otherModule;  // a real module of the other kind
+    const char* foreignBuild;
+    const char* loading;
+    const char* kind;
+    const char* entry;
+    const char* foreignMark;
+    std::vector<std::vector<std::string>> runs;
+    const char* window;
   } modules[] = {
-      {"missing", [](const fs::path& file) { fs::remove(file); }, "cannot open shared object file"},
-      {"no shared object", [](const fs::path& file) { std::ofstream(file, std::ios::trunc) << "not a module\n"; },
-       "can't load the X11 display path"},
-      {"another module",
-       [](const fs::path& file) {
-         fs::copy_file(kExecutable.parent_path() / "vintrel-dialogs.so", file, fs::copy_options::overwrite_existing);
-       },
-       "is no X11 display path (no vintrel_x11_path)"},
-      {"another build",
-       [](const fs::path& file) {
-         fs::copy_file(VINTREL_FOREIGN_X11_MODULE, file, fs::copy_options::overwrite_existing);
-       },
-       "is the X11 display path of another build (X11 path 0, another build"},
+      {kX11Module, "vintrel-dialogs.so", VINTREL_FOREIGN_X11_MODULE, "the X11 display path", "X11 display path",
+       "vintrel_x11_path", "X11 path 0, another build", {{"/s"}, {"-root"}}, "frmMain"},
+      {"vintrel-dialogs.so", kX11Module, VINTREL_FOREIGN_DIALOG_MODULE, "the setup dialog's toolkit",
+       "setup dialog toolkit", "vintrel_dialog_toolkit", "Dialogs 0, another build", {{"/c"}}, "Vintrel Setup"},
   };
-  for (const auto& m : modules) {
-    for (const std::vector<std::string>& arguments : {std::vector<std::string>{"/s"}, {"-root"}}) {
-      SCOPED_TRACE(std::string(m.name) + ", " + arguments.front());
-      const fs::path folder = SaverFolder({{"vintrel.bmp", CopyOfTheBackdrop}, {"flake.bmp", CopyOfTheFlake}});
-      m.make(folder / kX11Module);
-      Start(arguments, folder / "vintrel");
-      const std::optional<int> status = saver_->WaitForExit(20s);
-      ASSERT_TRUE(status.has_value()) << "still running";
-      const std::string said = StandardError();
-      EXPECT_EQ(status, kExitNoWindow) << said;
-      EXPECT_EQ(Count(said, "vintrel: the window \"frmMain\" could not be opened: "), 1) << said;
-      EXPECT_NE(said.find('"' + (folder / kX11Module).string() + '"'), std::string::npos) << said;
-      EXPECT_EQ(Count(said, m.reason), 1) << said;
-      EXPECT_TRUE(NoWindowLeft());
+  for (const Module& module : modules) {
+    const struct {
+      const char* name;
+      std::function<void(const fs::path&)> make;  // the module's file, where the real one was
+      std::string reason;
+    } damage[] = {
+        {"missing", [](const fs::path& file) { fs::remove(file); }, "cannot open shared object file"},
+        {"no shared object", [](const fs::path& file) { std::ofstream(file, std::ios::trunc) << "not a module\n"; },
+         std::string("can't load ") + module.loading},
+        {"another module",
+         [&](const fs::path& file) {
+           fs::copy_file(kExecutable.parent_path() / module.otherModule, file, fs::copy_options::overwrite_existing);
+         },
+         std::string("is no ") + module.kind + " (no " + module.entry + ")"},
+        {"another build",
+         [&](const fs::path& file) { fs::copy_file(module.foreignBuild, file, fs::copy_options::overwrite_existing); },
+         std::string("is the ") + module.kind + " of another build (" + module.foreignMark},
+    };
+    for (const auto& d : damage) {
+      for (const std::vector<std::string>& arguments : module.runs) {
+        SCOPED_TRACE(module.file.string() + ", " + d.name + ", " + arguments.front());
+        const fs::path folder = SaverFolder({{"vintrel.bmp", CopyOfTheBackdrop}, {"flake.bmp", CopyOfTheFlake}});
+        fs::copy_file(kExecutable.parent_path() / "vintrel-dialogs.so", folder / "vintrel-dialogs.so");
+        d.make(folder / module.file);
+        Start(arguments, folder / "vintrel");
+        const std::optional<int> status = saver_->WaitForExit(20s);
+        ASSERT_TRUE(status.has_value()) << "still running";
+        const std::string said = StandardError();
+        EXPECT_EQ(status, kExitNoWindow) << said;
+        EXPECT_EQ(Count(said, std::string("vintrel: the window \"") + module.window + "\" could not be opened: "), 1)
+            << said;
+        EXPECT_NE(said.find('"' + (folder / module.file).string() + '"'), std::string::npos) << said;
+        EXPECT_EQ(Count(said, d.reason), 1) << said;
+        EXPECT_TRUE(NoWindowLeft());
+      }
     }
   }
 }
