@@ -1,14 +1,12 @@
 #include "platform/linux/x11/x11_window_presenter.h"
 
 #include <poll.h>
-#include <sys/ipc.h>
-#include <sys/shm.h>
 
 #include <algorithm>
 #include <array>
 #include <bit>
 #include <chrono>
-#include <cstring>
+#include <memory>
 #include <new>
 #include <optional>
 #include <string>
@@ -17,14 +15,15 @@
 #include "platform/directx.h"
 #include "platform/error.h"
 #include "platform/linux/scaling/surface_scaler.h"
-#include "platform/linux/x11/x11_error_trap.h"
 #include "platform/linux/x11/owned_display.h"
+#include "platform/linux/x11/x11_error_trap.h"
 
 // Xlib's macros (None, True, ...) would clash with the names above: its
 // headers come last.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <X11/extensions/XShm.h>
+
+#include "platform/linux/x11/x11_image.h"
 
 namespace vintrel::linux_backend {
 namespace {
@@ -39,10 +38,6 @@ constexpr int kFramesPerSecond = 60;
 constexpr int kMostPutWaitMilliseconds = 500;
 
 [[noreturn]] void NotAvailable(const std::string& what) { throw Error(D3DERR_NOTAVAILABLE, what); }
-[[noreturn]] void OutOfMemory(int width, int height) {
-  throw Error(D3DERR_OUTOFVIDEOMEMORY, "Out of memory for the saver window's pixels (" + std::to_string(width) +
-                                           " x " + std::to_string(height) + ")");
-}
 
 std::string VisualClassName(int visualClass) {
   switch (visualClass) {
@@ -103,11 +98,8 @@ struct X11WindowPresenter::Connection {
   std::optional<bool> cursorVisible;  // as last set; unknown at first
   int completionEvent = -1;           // -1: no shared memory
 
-  // The window's image: shared with the server, or sent through the socket.
-  XImage* image = nullptr;
-  XShmSegmentInfo segment{};
-  std::vector<std::uint32_t> plainPixels;
-  bool putPending = false;  // the server may still be reading the image
+  // The seen part's pixels; none while they can't be had.
+  std::unique_ptr<X11Image> image;
 
   std::vector<ScreenRect> askedOutputs;  // empty: the whole window
   struct Output {
@@ -127,7 +119,7 @@ struct X11WindowPresenter::Connection {
   ~Connection() {
     if (display) {
       WaitForPut();
-      FreeImage();
+      image.reset();
       if (blankCursor != 0) XFreeCursor(display.get(), blankCursor);
       if (gc != nullptr) XFreeGC(display.get(), gc);
       // The program's own window is left as it was; the events it asked for
@@ -178,14 +170,14 @@ struct X11WindowPresenter::Connection {
 
   // Until the server has done with the image; false when it did not answer.
   bool WaitForPut() {
-    if (!putPending) return true;
+    if (!image || !image->Busy()) return true;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kMostPutWaitMilliseconds);
     while (true) {
       while (XPending(display.get()) > 0) {
         XEvent event;
         XNextEvent(display.get(), &event);
         if (event.type == completionEvent) {
-          putPending = false;
+          image->NoteDone();
           return true;
         }
         Handle(event);
@@ -193,25 +185,13 @@ struct X11WindowPresenter::Connection {
       // An error for the put (the window went away) comes instead of the
       // completion.
       if (errors->LastError() != 0) {
-        putPending = false;
+        image->NoteDone();
         return true;
       }
       const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
       pollfd connection{ConnectionNumber(display.get()), POLLIN, 0};
       if (left.count() <= 0 || poll(&connection, 1, static_cast<int>(left.count())) == 0) return false;
     }
-  }
-
-  void FreeImage() {
-    if (image == nullptr) return;
-    if (completionEvent >= 0) {
-      XShmDetach(display.get(), &segment);
-      XSync(display.get(), False);
-      shmdt(segment.shmaddr);
-    }
-    image->data = nullptr;  // the pixels are not Xlib's to free
-    XDestroyImage(image);
-    image = nullptr;
   }
 
   // Where the window is on the screen: two round trips, asked only when
@@ -238,66 +218,16 @@ struct X11WindowPresenter::Connection {
   // An image of the part of the window that is seen, shared where the
   // server can share it.
   void MakeImage() {
+    image.reset();
     try {
-      MakeImageOrThrow();
+      image = std::make_unique<X11Image>(display.get(), *errors, visual, depth, seen.Width, seen.Height,
+                                         completionEvent);
+      if (!image->Shared()) completionEvent = -1;  // not shared once: never
+      LayOutOutputs();
     } catch (const std::bad_alloc&) {
-      FreeImage();
-      OutOfMemory(seen.Width, seen.Height);
+      image.reset();
+      OutOfMemoryForPixels(seen.Width, seen.Height);
     }
-  }
-
-  void MakeImageOrThrow() {
-    FreeImage();
-    plainPixels.clear();
-    plainPixels.shrink_to_fit();
-    const auto imageWidth = static_cast<unsigned>(seen.Width), imageHeight = static_cast<unsigned>(seen.Height);
-    if (completionEvent >= 0) {
-      image = XShmCreateImage(display.get(), visual, static_cast<unsigned>(depth), ZPixmap, nullptr, &segment,
-                              imageWidth, imageHeight);
-      if (image != nullptr && !AttachSegment()) {
-        image->data = nullptr;
-        XDestroyImage(image);
-        image = nullptr;
-        completionEvent = -1;  // a remote server: send the pixels instead
-      }
-    }
-    if (image == nullptr) {
-      image = XCreateImage(display.get(), visual, static_cast<unsigned>(depth), ZPixmap, 0, nullptr, imageWidth,
-                           imageHeight, 32, 0);
-      if (image == nullptr) NotAvailable("Cannot make an image of the saver window");
-      plainPixels.assign(static_cast<std::size_t>(image->bytes_per_line / 4) * imageHeight, 0);
-      image->data = reinterpret_cast<char*>(plainPixels.data());
-    }
-    if (image->bits_per_pixel != 32 && image->bits_per_pixel != 16 && image->bits_per_pixel != 8) {
-      NotAvailable("The display's pixels are " + std::to_string(image->bits_per_pixel) +
-                   "-bit in memory; the saver draws 8-, 16- and 32-bit ones");
-    }
-    LayOutOutputs();
-  }
-
-  bool AttachSegment() {
-    const std::size_t bytes = static_cast<std::size_t>(image->bytes_per_line) * static_cast<std::size_t>(image->height);
-    segment.shmid = shmget(IPC_PRIVATE, std::max<std::size_t>(bytes, 1), IPC_CREAT | 0600);
-    if (segment.shmid < 0) return false;
-    segment.shmaddr = static_cast<char*>(shmat(segment.shmid, nullptr, 0));
-    if (segment.shmaddr == reinterpret_cast<char*>(-1)) {
-      shmctl(segment.shmid, IPC_RMID, nullptr);
-      return false;
-    }
-    segment.readOnly = False;
-    image->data = segment.shmaddr;
-    errors->Forget();
-    XShmAttach(display.get(), &segment);
-    XSync(display.get(), False);
-    // Marked for removal at once: it goes when both sides have let go, even
-    // if the process dies.
-    shmctl(segment.shmid, IPC_RMID, nullptr);
-    if (errors->LastError() != 0) {
-      errors->Forget();
-      shmdt(segment.shmaddr);
-      return false;
-    }
-    return true;
   }
 
   void LayOutOutputs() {
@@ -310,7 +240,7 @@ struct X11WindowPresenter::Connection {
       const int x0 = std::clamp(asked.X, 0, width), y0 = std::clamp(asked.Y, 0, height);
       const int x1 = std::clamp(asked.X + asked.Width, 0, width), y1 = std::clamp(asked.Y + asked.Height, 0, height);
       if (x1 > x0 && y1 > y0) {
-        outputs.push_back({{x0, y0, x1 - x0, y1 - y0}, SurfaceScaler(map, image->bits_per_pixel / 8)});
+        outputs.push_back({{x0, y0, x1 - x0, y1 - y0}, SurfaceScaler(map, image->BytesPerPixel())});
       }
     }
     outputsFollowSize = true;
@@ -318,10 +248,7 @@ struct X11WindowPresenter::Connection {
   }
 
   // The image's pixel that shows pixel x, y of the window (a seen one).
-  [[nodiscard]] void* PixelsAt(int x, int y) const {
-    return image->data + static_cast<std::ptrdiff_t>(y - seen.Y) * image->bytes_per_line +
-           static_cast<std::ptrdiff_t>(x - seen.X) * (image->bits_per_pixel / 8);
-  }
+  [[nodiscard]] void* PixelsAt(int x, int y) { return image->PixelsAt(x - seen.X, y - seen.Y); }
 };
 
 X11WindowPresenter::X11WindowPresenter(XWindowId window, std::vector<ScreenRect> outputs)
@@ -358,7 +285,7 @@ X11WindowPresenter::X11WindowPresenter(XWindowId window, std::vector<ScreenRect>
   XSelectInput(display, x.root, StructureNotifyMask);
   x.gc = XCreateGC(display, window, 0, nullptr);
   XSetGraphicsExposures(display, x.gc, False);
-  if (XShmQueryExtension(display)) x.completionEvent = XShmGetEventBase(display) + ShmCompletion;
+  x.completionEvent = X11Image::CompletionEventOf(display);
   x.FindSeenPart();
   x.MakeImage();
   XSync(display, False);
@@ -367,7 +294,7 @@ X11WindowPresenter::X11WindowPresenter(XWindowId window, std::vector<ScreenRect>
 
 X11WindowPresenter::~X11WindowPresenter() = default;
 
-bool X11WindowPresenter::SharesMemory() const noexcept { return x_->completionEvent >= 0; }
+bool X11WindowPresenter::SharesMemory() const noexcept { return x_->image && x_->image->Shared(); }
 
 void X11WindowPresenter::PresentFrame(const Frame& frame) { Present(frame, nullptr); }
 
@@ -393,7 +320,7 @@ void X11WindowPresenter::Present(const Frame& frame, const std::span<const Frame
     if (x.seen != before) x.mustDrawWhole = true;
   }
   // No image: the last one could not be had (out of memory); try again.
-  if (x.image == nullptr || x.image->width != x.seen.Width || x.image->height != x.seen.Height) x.MakeImage();
+  if (!x.image || x.image->Width() != x.seen.Width || x.image->Height() != x.seen.Height) x.MakeImage();
   // A new size whose seen part is as large as before keeps the image.
   if (!x.outputsFollowSize) x.LayOutOutputs();
   // An expose or a new size since the last frame asks for a whole one too.
@@ -407,7 +334,7 @@ void X11WindowPresenter::Present(const Frame& frame, const std::span<const Frame
   x.drawn.clear();
   if (whole && !x.askedOutputs.empty()) {
     // Black wherever no output lies.
-    std::memset(x.image->data, 0, static_cast<std::size_t>(x.image->bytes_per_line) * static_cast<std::size_t>(x.image->height));
+    x.image->Clear();
   }
   for (Connection::Output& output : x.outputs) {
     const ScreenRect part = Intersection(output.area, x.seen);
@@ -415,12 +342,12 @@ void X11WindowPresenter::Present(const Frame& frame, const std::span<const Frame
     const ScreenRect view{part.X - output.area.X, part.Y - output.area.Y, part.Width, part.Height};
     if (whole) {
       output.scaler.Draw(frame, x.PixelsAt(part.X, part.Y), output.area.Width, output.area.Height,
-                         x.image->bytes_per_line, view);
+                         x.image->Pitch(), view);
       continue;
     }
     const std::size_t first = x.drawn.size();
     output.scaler.DrawChanged(frame, x.PixelsAt(part.X, part.Y), output.area.Width, output.area.Height,
-                              x.image->bytes_per_line, view, redrawn, x.drawn);
+                              x.image->Pitch(), view, redrawn, x.drawn);
     for (std::size_t k = first; k < x.drawn.size(); ++k) {
       x.drawn[k].X += output.area.X;
       x.drawn[k].Y += output.area.Y;
@@ -449,17 +376,8 @@ void X11WindowPresenter::Present(const Frame& frame, const std::span<const Frame
     box = {x0, y0, x1 - x0, y1 - y0};
   }
   if (whole || !x.drawn.empty()) {
-    const int sourceX = box.X - x.seen.X, sourceY = box.Y - x.seen.Y;
-    if (x.completionEvent >= 0) {
-      XShmPutImage(display, x.window, x.gc, x.image, sourceX, sourceY, box.X, box.Y, static_cast<unsigned>(box.Width),
-                   static_cast<unsigned>(box.Height), True);
-      x.putPending = true;
-      if (!x.WaitForPut()) FrameLost("The X server does not answer");
-    } else {
-      XPutImage(display, x.window, x.gc, x.image, sourceX, sourceY, box.X, box.Y, static_cast<unsigned>(box.Width),
-                static_cast<unsigned>(box.Height));
-      XSync(display, False);
-    }
+    x.image->Put(x.window, x.gc, box.X - x.seen.X, box.Y - x.seen.Y, box.X, box.Y, box.Width, box.Height);
+    if (!x.WaitForPut()) FrameLost("The X server does not answer");
   }
   pacer_.AfterPresent();
   if (x.errors->LastError() != 0) {
@@ -473,7 +391,7 @@ void X11WindowPresenter::Present(const Frame& frame, const std::span<const Frame
 
 void X11WindowPresenter::SetOutputs(std::vector<ScreenRect> outputs) {
   x_->askedOutputs = std::move(outputs);
-  if (x_->image != nullptr) x_->LayOutOutputs();  // else with the next image
+  if (x_->image) x_->LayOutOutputs();  // else with the next image
 }
 
 void X11WindowPresenter::SetCursorVisible(bool visible) {
