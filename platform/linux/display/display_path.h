@@ -15,6 +15,11 @@
 
 namespace vintrel::linux_backend {
 
+// How long a display may take to answer a new connection before it is given
+// up: a server that takes the connection and never answers (stopped, frozen,
+// or no server behind the socket) would hold the program for ever.
+inline constexpr std::chrono::milliseconds kDisplayPatience{5000};
+
 // Opens the keyboard and pointer source for a new DirectInput object.
 using InputSourceFactory = std::function<std::shared_ptr<InputSource>()>;
 

@@ -80,12 +80,19 @@ void DisplayPaths::ReadyDialogs() {
     asked_->ReadyDialogs(true);
     return;
   }
+  // The toolkit chooses as the table does, until a display it would try
+  // first can't serve: from then on it is steered past it.
+  std::optional<Error> lastFailure;
   for (const auto& row : table_) {
-    if (row->Automatic() && row->Offered()) {
-      row->ReadyDialogs(false);
+    if (!row->Automatic() || !row->Offered()) continue;
+    try {
+      row->ReadyDialogs(lastFailure.has_value());
       return;
+    } catch (const Error& failure) {
+      lastFailure = failure;
     }
   }
+  if (lastFailure) throw *lastFailure;
 }
 
 }  // namespace vintrel::linux_backend

@@ -56,10 +56,11 @@ class DisplayPathRow {
   // serve.
   virtual std::unique_ptr<DisplayPath> Open(const DisplayPathContext& context) = 0;
   // Readies the dialog toolkit for this path's display before it starts:
-  // steered to it when asked for by hand (GDK_BACKEND, unless the user set
-  // one), and raises 68 where the toolkit would wait for the display for
-  // ever.
-  virtual void ReadyDialogs(bool askedForByHand) = 0;
+  // raises 68, saying why, where the display can't serve (the toolkit would
+  // wait for one that never answers for ever); `steer`: the toolkit is
+  // steered to it (GDK_BACKEND, unless the user set one), as it is when
+  // asked for by hand or when a display tried before it failed.
+  virtual void ReadyDialogs(bool steer) = 0;
 };
 
 using DisplayPathTable = std::vector<std::unique_ptr<DisplayPathRow>>;
@@ -92,7 +93,8 @@ class DisplayPaths {
   // none can be had.
   std::unique_ptr<DisplayPath> OpenForBoxes(const DisplayPathContext& context);
   // Readies the dialog toolkit for the display the dialog goes to: the row
-  // asked for, else the first automatic one offered.
+  // asked for, else the first automatic one offered that can serve. Raises
+  // 68 as the row asked for, or the last one tried, does.
   void ReadyDialogs();
 
  private:

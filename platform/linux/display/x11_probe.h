@@ -26,7 +26,4 @@ DisplayAnswer ProbeDisplay(std::string_view display, std::chrono::milliseconds p
 // Empty unless the display is Silent; then why it is given up.
 std::string DisplayThatDoesNotAnswer(std::string_view display, std::chrono::milliseconds patience);
 
-// How long a display may take to answer before it is given up.
-inline constexpr std::chrono::milliseconds kDisplayPatience{5000};
-
 }  // namespace vintrel::linux_backend

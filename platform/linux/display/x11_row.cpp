@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/error.h"
+#include "platform/linux/display/display_path.h"
 #include "platform/linux/display/x11_probe.h"
 #include "platform/linux/process/module_beside.h"
 
@@ -28,9 +29,9 @@ class X11DisplayPathRow final : public DisplayPathRow {
     return path;
   }
 
-  void ReadyDialogs(bool askedForByHand) override {
+  void ReadyDialogs(bool steer) override {
     const bool overwrite = false;  // a GDK_BACKEND the user set stands
-    if (askedForByHand) {
+    if (steer) {
       setenv("GDK_BACKEND", "x11", overwrite);
     }
     RequireAnsweringDisplay();

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include <poll.h>
 #include <wayland-client.h>
@@ -56,21 +57,22 @@ struct OutputDone {
   static void Done(void* data, wl_output*);
 };
 
-std::shared_ptr<Display> Display::Connect(const char* name, std::string& why) {
+std::shared_ptr<Display> Display::Connect(const char* name, std::chrono::milliseconds patience, std::string& why) {
   std::shared_ptr<Display> self(new Display());
   const LogCapture libwaylandSays;
   const auto withWhatLibwaylandSaid = [&libwaylandSays](std::string reason) {
     const std::string said = libwaylandSays.Last();
     return said.empty() ? reason : reason + "; libwayland says \"" + said + "\"";
   };
+  const char* variable = std::getenv("WAYLAND_DISPLAY");
+  // The compositor as messages name it.
+  const std::string named = name != nullptr ? std::string("\"") + name + "\""
+                            : variable == nullptr ? std::string("\"wayland-0\" (WAYLAND_DISPLAY is not set)")
+                            : *variable == '\0' ? std::string("\"wayland-0\" (WAYLAND_DISPLAY is empty)")
+                                                : std::string("\"") + variable + "\" (WAYLAND_DISPLAY)";
   self->display_ = wl_display_connect(name);
   if (self->display_ == nullptr) {
-    const char* variable = std::getenv("WAYLAND_DISPLAY");
-    why = withWhatLibwaylandSaid(
-        name != nullptr ? std::string("no Wayland compositor answers on \"") + name + "\""
-        : variable != nullptr && *variable != '\0'
-            ? std::string("no Wayland compositor answers on \"") + variable + "\" (WAYLAND_DISPLAY)"
-            : std::string("no Wayland compositor answers on \"wayland-0\" (WAYLAND_DISPLAY is not set)"));
+    why = withWhatLibwaylandSaid("no Wayland compositor answers on " + named);
     return nullptr;
   }
   self->seat_ = std::make_unique<Seat>();
@@ -78,9 +80,19 @@ std::shared_ptr<Display> Display::Connect(const char* name, std::string& why) {
   self->registry_ = wl_display_get_registry(self->display_);
   wl_registry_add_listener(self->registry_, &kRegistry, self.get());
   // The globals, then what the bound ones say of themselves (outputs, seat).
-  if (!self->Roundtrip() || !self->Roundtrip()) {
-    why = withWhatLibwaylandSaid("the Wayland compositor broke the connection");
-    return nullptr;
+  const auto deadline = std::chrono::steady_clock::now() + patience;
+  for (int round = 0; round < 2; ++round) {
+    switch (self->RoundtripBy(deadline)) {
+      case Answer::Answered:
+        continue;
+      case Answer::Broken:
+        why = withWhatLibwaylandSaid("the Wayland compositor on " + named + " broke the connection");
+        return nullptr;
+      case Answer::Late:
+        why = "the Wayland compositor on " + named + " took the connection but did not answer within " +
+              std::to_string(patience.count() / 1000) + " seconds";
+        return nullptr;
+    }
   }
   if (self->compositor_ == nullptr || self->shm_ == nullptr) {
     why = "the Wayland compositor offers no surfaces in shared memory";
@@ -88,6 +100,11 @@ std::shared_ptr<Display> Display::Connect(const char* name, std::string& why) {
   }
   if (self->layerShell_ == nullptr && self->wmBase_ == nullptr) {
     why = "the Wayland compositor offers neither the layer shell nor xdg-shell";
+    return nullptr;
+  }
+  // Without a seat no key or pointer could ever end the run.
+  if (!self->seat_->Bound()) {
+    why = "the Wayland compositor on " + named + " has no seat: no keyboard or pointer could end the saver";
     return nullptr;
   }
   return self;
@@ -181,7 +198,26 @@ Output::~Output() {
 
 bool Display::Broken() const { return wl_display_get_error(display_) != 0; }
 
-bool Display::Roundtrip() { return wl_display_roundtrip(display_) >= 0; }
+Display::Answer Display::RoundtripBy(std::chrono::steady_clock::time_point deadline) {
+  bool done = false;
+  static constexpr wl_callback_listener kDone{[](void* data, wl_callback* callback, std::uint32_t) {
+    *static_cast<bool*>(data) = true;
+    wl_callback_destroy(callback);
+  }};
+  wl_callback* callback = wl_display_sync(display_);
+  wl_callback_add_listener(callback, &kDone, &done);
+  while (!done) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) {
+      wl_callback_destroy(callback);
+      return Answer::Late;
+    }
+    if (!Dispatch(left)) {
+      return Answer::Broken;  // the callback goes with the connection
+    }
+  }
+  return Answer::Answered;
+}
 
 bool Display::Dispatch(std::chrono::milliseconds wait) {
   if (Broken()) {

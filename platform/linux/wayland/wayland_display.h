@@ -44,9 +44,10 @@ struct Output {
 class Display {
  public:
   // Connects to the compositor of $WAYLAND_DISPLAY (null: the default) and
-  // learns its globals. Null when none answers or it lacks the compositor,
-  // shared-memory or shell globals a saver needs; `why` then says what.
-  static std::shared_ptr<Display> Connect(const char* name, std::string& why);
+  // learns its globals, waiting no longer than `patience` for its answers.
+  // Null when none answers in time, or it lacks the compositor,
+  // shared-memory, seat or shell globals a saver needs; `why` then says what.
+  static std::shared_ptr<Display> Connect(const char* name, std::chrono::milliseconds patience, std::string& why);
 
   Display(const Display&) = delete;
   Display& operator=(const Display&) = delete;
@@ -68,8 +69,10 @@ class Display {
   // up to `wait` for something to come. False once the connection is
   // broken (the compositor went away).
   bool Dispatch(std::chrono::milliseconds wait = std::chrono::milliseconds{0});
-  // Waits until the compositor has handled everything sent so far.
-  bool Roundtrip();
+  // Waits until the compositor has handled everything sent so far, or the
+  // deadline has passed.
+  enum class Answer { Answered, Broken, Late };
+  Answer RoundtripBy(std::chrono::steady_clock::time_point deadline);
   [[nodiscard]] bool Broken() const;
 
  private:

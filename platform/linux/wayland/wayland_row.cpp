@@ -1,6 +1,7 @@
 #include "platform/linux/wayland/wayland_row.h"
 
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "platform/error.h"
@@ -31,7 +32,7 @@ class WaylandDisplayPathRow final : public DisplayPathRow {
 
   std::unique_ptr<DisplayPath> Open(const DisplayPathContext& context) override {
     std::string why;
-    std::shared_ptr<wayland::Display> display = wayland::Display::Connect(nullptr, why);
+    std::shared_ptr<wayland::Display> display = wayland::Display::Connect(nullptr, kDisplayPatience, why);
     if (!display) {
       throw RuntimeError(kErrDeviceUnavailable, why);
     }
@@ -43,14 +44,24 @@ class WaylandDisplayPathRow final : public DisplayPathRow {
                                                 });
   }
 
-  void ReadyDialogs(bool askedForByHand) override {
-    if (askedForByHand) {
+  void ReadyDialogs(bool steer) override {
+    // The toolkit would wait for a compositor that never answers as long as
+    // it takes: it is asked here first, within the patience, once.
+    if (!verdict_) {
+      std::string why;
+      verdict_ = wayland::Display::Connect(nullptr, kDisplayPatience, why) ? std::string() : why;
+    }
+    if (!verdict_->empty()) {
+      throw RuntimeError(kErrDeviceUnavailable, *verdict_);
+    }
+    if (steer) {
       SteerDialogsToWayland();
     }
   }
 
  private:
   wayland::Shell shell_;
+  std::optional<std::string> verdict_;  // why dialogs can't show on it; empty: they can
 };
 
 }  // namespace

@@ -48,8 +48,9 @@ class RecordingRow final : public DisplayPathRow {
     if (!spec_.opens) throw RuntimeError(kErrDeviceUnavailable, spec_.name + " can't serve");
     return std::make_unique<NoPath>(spec_.name);
   }
-  void ReadyDialogs(bool askedForByHand) override {
-    log_.push_back("dialogs " + spec_.name + (askedForByHand ? " by hand" : ""));
+  void ReadyDialogs(bool steer) override {
+    log_.push_back("dialogs " + spec_.name + (steer ? " steered" : ""));
+    if (!spec_.opens) throw RuntimeError(kErrDeviceUnavailable, spec_.name + " can't serve");
   }
 
  private:
@@ -150,10 +151,14 @@ TEST_F(DisplayPathsTest, BoxesWithoutAPathComeFromTheRowsThatShowThem) {
   EXPECT_EQ(log, (std::vector<std::string>{"open b", "open c"}));
 }
 
-TEST_F(DisplayPathsTest, DialogsAreReadiedForTheRowAskedForElseTheFirstOffered) {
+TEST_F(DisplayPathsTest, DialogsAreReadiedForTheRowAskedForElseTheFirstOfferedThatServes) {
   Choice({{"a", true, false}, {"b"}, {"c"}}, "").ReadyDialogs();
   Choice({{"a"}, {"b"}}, "b").ReadyDialogs();
-  EXPECT_EQ(log, (std::vector<std::string>{"dialogs b", "dialogs b by hand"}));
+  // One that can't serve: the toolkit is steered past it to the next.
+  Choice({{"a", true, true, false}, {"b"}}, "").ReadyDialogs();
+  EXPECT_EQ(log, (std::vector<std::string>{"dialogs b", "dialogs b steered", "dialogs a", "dialogs b steered"}));
+  EXPECT_EQ(FailureOf([&] { Choice({{"a", true, true, false}, {"b", true, true, false}}, "").ReadyDialogs(); }),
+            "Device unavailable: b can't serve");
 }
 
 }  // namespace

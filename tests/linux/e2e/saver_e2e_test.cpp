@@ -25,6 +25,7 @@
 #include "platform/run_outcome.h"
 #include "tests/support/saver_process.h"
 #include "tests/support/loopback_display.h"
+#include "tests/support/mute_wayland_socket.h"
 #include "tests/support/x_screen.h"
 
 namespace vintrel::e2e {
@@ -665,6 +666,51 @@ TEST_F(SaverTest, ADisplayThatNeverAnswersIsGivenUpWithItsReasonOrEndedByASignal
     ASSERT_TRUE(saver_->IsRunning());
     saver_->Signal(signal);
     EXPECT_EQ(saver_->WaitForExit(2500ms), kExitNormal) << "the signal did not end the wait";
+  }
+}
+
+TEST_F(SaverTest, AWaylandCompositorThatNeverAnswersIsGivenUpForTheNextDisplayOrWithItsReason) {
+  const test_support::MuteWaylandSocket mute;
+  const test_support::LoopbackDisplay silent(4800);
+  const std::string late = "the Wayland compositor on \"" + mute.Name() +
+                           "\" (WAYLAND_DISPLAY) took the connection but did not answer within 5 seconds";
+  // Chosen automatically: X11 serves once the compositor is given up.
+  Start({"/s"}, kExecutable, {{"WAYLAND_DISPLAY", mute.Name()}});
+  ASSERT_TRUE(WaitForFrame(0, 0, 1, 20s)) << StandardError();
+  EndWithAKey();
+  Start({"/c"}, kExecutable, {{"WAYLAND_DISPLAY", mute.Name()}});
+  const auto deadline = std::chrono::steady_clock::now() + 20s;
+  while (!screen_.Windows().FindMapped("Vintrel Setup") && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(50ms);
+  }
+  EXPECT_TRUE(screen_.Windows().FindMapped("Vintrel Setup").has_value()) << StandardError();
+  saver_->Signal(SIGTERM);
+  EXPECT_TRUE(saver_->WaitForExit(5s).has_value());
+  // Asked for by hand, or with an X display that never answers either: no
+  // window, and why, once.
+  const struct {
+    const char* what;
+    std::map<std::string, std::string> environment;
+    std::vector<std::string> reasons;
+  } refusals[] = {
+      {"Wayland by hand", {{"WAYLAND_DISPLAY", mute.Name()}, {"VINTREL_DISPLAY", "wayland"}}, {late}},
+      {"an X display that never answers either",
+       {{"WAYLAND_DISPLAY", mute.Name()}, {"DISPLAY", silent.Name()}},
+       {"the X display \"" + silent.Name() + "\" took the connection but did not answer"}},
+  };
+  for (const auto& refusal : refusals) {
+    for (const std::string switchText : {"/s", "/c"}) {
+      SCOPED_TRACE(std::string(refusal.what) + ", " + switchText);
+      Start({switchText}, kExecutable, refusal.environment);
+      const std::optional<int> status = saver_->WaitForExit(30s);
+      ASSERT_TRUE(status.has_value()) << "still waiting for a display";
+      const std::string said = StandardError();
+      EXPECT_EQ(status, kExitNoWindow) << said;
+      EXPECT_EQ(Count(said, "could not be opened: "), 1) << said;
+      for (const std::string& reason : refusal.reasons) {
+        EXPECT_EQ(Count(said, reason), 1) << said;
+      }
+    }
   }
 }
 
