@@ -85,6 +85,14 @@ struct ProcessEnd {
   int exitCode = 0;
 };
 
+// An error an event procedure leaves to the forms-and-runtime layer's own
+// handling (its message, then the end of the program) even where the code
+// that raised the event passes over failures: deliberately no Error, so
+// that no resume-next guard or handler of the program takes it.
+struct UnhandledError {
+  Error error;
+};
+
 // Resume-next: run one statement; if it raises an Error, pass over it.
 template <typename Statement>
 void ResumeNext(Statement&& statement) {

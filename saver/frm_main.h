@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "platform/bounded_array.h"
 #include "platform/directx.h"
@@ -54,6 +55,9 @@ class frmMain final : public Form {
                                const float& tv);
   void CreateFlakeVertices(const SnowFlake& Flake, const float& y);
 
+  // The stored flake count's text; the default's where the store can't be
+  // read.
+  std::string StoredFlakeCount();
   // The frame loop's input checks: a device that can no longer be read ends
   // the run through the normal tear-down instead of escaping the loop.
   void CheckInputOrEndRun(void (frmMain::*check)());

@@ -8,8 +8,7 @@
 namespace vintrel {
 
 void frmMain::Form_Load() {
-  lNumberOfFlakes = FlakeCountFromSetting(
-      runtime_.GetSetting(runtime_.AppExeName(), kSettingsSection, kFlakeCountKey, CStr(kDefaultFlakeCount)));
+  lNumberOfFlakes = FlakeCountFromSetting(StoredFlakeCount());
   Flakes.ReDim(0, lNumberOfFlakes);
   runtime_.Show(*this);
   bRunning = InitialiseEnvironment();
@@ -37,6 +36,17 @@ void frmMain::Form_Load() {
   // before its end: the window is then unloaded, and the run ends with the
   // last form.
   ResumeNext([this] { runtime_.Unload(*this); });
+}
+
+std::string frmMain::StoredFlakeCount() {
+  const std::string byDefault = CStr(kDefaultFlakeCount);
+  try {
+    return runtime_.GetSetting(runtime_.AppExeName(), kSettingsSection, kFlakeCountKey, byDefault);
+  } catch (const Error&) {
+    // A store that can't be read (no home folder, say) is a run of the
+    // default count: nothing else of the run depends on it.
+    return byDefault;
+  }
 }
 
 void frmMain::CheckInputOrEndRun(void (frmMain::*check)()) {

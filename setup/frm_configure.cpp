@@ -1,6 +1,7 @@
 #include "setup/frm_configure.h"
 
 #include "platform/conversions.h"
+#include "platform/error.h"
 #include "saver/flake_count_setting.h"
 
 namespace vintrel {
@@ -41,9 +42,16 @@ const FormDescription& frmConfigure::Description() const {
 }
 
 void frmConfigure::Form_Load() {
-  runtime_.SetControlText(*this, kTextBox,
-                          runtime_.GetSetting(runtime_.AppExeName(), kSettingsSection, kFlakeCountKey,
-                                              CStr(kDefaultFlakeCount)));
+  std::string stored;
+  try {
+    stored = runtime_.GetSetting(runtime_.AppExeName(), kSettingsSection, kFlakeCountKey, CStr(kDefaultFlakeCount));
+  } catch (const Error& error) {
+    // Nothing true can be shown, nor saved over what can't be read: the
+    // failure goes to the layer's handling of errors no procedure handles,
+    // not to start-up's resume-next, which would show the dialog anyway.
+    throw UnhandledError{error};
+  }
+  runtime_.SetControlText(*this, kTextBox, stored);
 }
 
 void frmConfigure::Click(std::string_view controlName) {

@@ -13,6 +13,16 @@ int RunVintrel(Runtime& runtime) {
   return RunVintrel(runtime, program);
 }
 
+namespace {
+
+// No procedure handled it: the layer's own message, then the end.
+int EndOnUnhandledError(Runtime& runtime, const Error& error) {
+  runtime.MsgBox("Run-time error '" + CStr(error.Number()) + "': " + error.Description());
+  return 1;
+}
+
+}  // namespace
+
 int RunVintrel(Runtime& runtime, Module1& program) {
   try {
     program.Main();
@@ -21,9 +31,9 @@ int RunVintrel(Runtime& runtime, Module1& program) {
   } catch (const ProcessEnd& end) {
     return end.exitCode;
   } catch (const Error& error) {
-    // No procedure handled it: the layer's own message, then the end.
-    runtime.MsgBox("Run-time error '" + CStr(error.Number()) + "': " + error.Description());
-    return 1;
+    return EndOnUnhandledError(runtime, error);
+  } catch (const UnhandledError& unhandled) {
+    return EndOnUnhandledError(runtime, unhandled.error);
   }
 }
 

@@ -7,6 +7,7 @@
 
 #include "platform/linux/hosting/saver_host.h"
 #include "platform/linux/process/executable_location.h"
+#include "platform/linux/process/file_size_limit.h"
 #include "platform/linux/runtime/linux_runtime.h"
 #include "platform/linux/process/standard_streams.h"
 #include "platform/linux/signals/termination_signals.h"
@@ -15,6 +16,7 @@
 int main(int argc, char** argv) {
   // Before any file or connection is opened, and before anything can block.
   vintrel::linux_backend::OpenClosedStandardStreams();
+  vintrel::linux_backend::IgnoreFileSizeLimitSignal();
   const vintrel::linux_backend::TerminationSignals signalsEndTheRun;
   try {
     vintrel::linux_backend::LinuxRuntime runtime(vintrel::VintrelProject(),

@@ -171,6 +171,16 @@ TEST_F(SaverRunTest, NothingStoredGivesAHundredFlakes) {
   EXPECT_EQ(saver.lNumberOfFlakes, 100);
 }
 
+TEST_F(SaverRunTest, AStoreThatCannotBeReadGivesAWholeRunOfAHundredFlakes) {
+  runtime.Log().Fail("Runtime.GetSetting", 75, "Path/File access error: no home folder");
+  runtime.World().keyboardReadings = {KeysDown({}), KeysDown({kEscape})};
+  RunProcess("/s");
+  EXPECT_EQ(saver.lNumberOfFlakes, 100);
+  EXPECT_EQ(Frames(), 2);
+  EXPECT_TRUE(runtime.messageBoxes.empty());
+  EXPECT_EQ(exitCode, kExitNormal);
+}
+
 TEST_F(SaverRunTest, WindowClosedFromTheEventPumpEndsTheRun) {
   runtime.onEventPumpPass[3] = [this] { runtime.CloseWindow(saver); };
   RunProcess("/s");

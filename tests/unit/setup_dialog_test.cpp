@@ -87,6 +87,14 @@ TEST_F(SetupDialogTest, AStoreThatCannotSaveEndsWithTheLayersMessage) {
   EXPECT_EQ(exitCode, kExitUnhandledError);
 }
 
+TEST_F(SetupDialogTest, AStoreThatCannotBeReadEndsWithTheLayersMessageAndNoDialog) {
+  runtime.Log().Fail("Runtime.GetSetting", 75, "Path/File access error: /nowhere/settings.ini");
+  RunProcess("/c");
+  EXPECT_EQ(Prompts(), std::vector<std::string>{"Run-time error '75': Path/File access error: /nowhere/settings.ini"});
+  EXPECT_EQ(exitCode, kExitUnhandledError);
+  EXPECT_FALSE(runtime.IsShown(dialog)) << "the dialog was shown";
+}
+
 TEST_F(SetupDialogTest, DescribesItsWindowAndControls) {
   const FormDescription& d = dialog.Description();
   EXPECT_EQ(d.Caption, "Vintrel Setup");

@@ -52,7 +52,13 @@ DisplayPathContext LinuxRuntime::PathContext() {
           [this]() -> const DialogToolkit* {
             try {
               return &Dialogs();
-            } catch (const Error&) {
+            } catch (const Error& error) {
+              // The box's line on standard error is then all; why, once.
+              std::string line = "vintrel: no message box can be shown: " + error.Description();
+              if (line != lastWindowFailure_) {
+                std::cerr << line << '\n';
+                lastWindowFailure_ = std::move(line);
+              }
               return nullptr;
             }
           }};

@@ -112,7 +112,12 @@ std::string KeyFileSettings::Get(std::string_view application, std::string_view 
     return std::string(defaultValue);  // nothing can have been stored there
   }
   const KeyFile keyFile{g_key_file_new()};
-  if (Load(keyFile.get(), file).Outcome != LoadOutcome::Loaded) {
+  const Loaded loaded = Load(keyFile.get(), file);
+  if (loaded.Outcome == LoadOutcome::Unreadable) {
+    // Something is stored that can't be read: not the same as nothing stored.
+    RaiseAccessError(file, "read", loaded.Reason);
+  }
+  if (loaded.Outcome != LoadOutcome::Loaded) {
     return std::string(defaultValue);
   }
   GErrorSlot error;

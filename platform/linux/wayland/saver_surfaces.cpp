@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/error.h"
 #include "platform/linux/wayland/wayland_display.h"
 
 namespace vintrel::linux_backend::wayland {
@@ -14,13 +15,30 @@ SaverSurfaces::~SaverSurfaces() {
   static_cast<void>(display_->Dispatch());  // the compositor hears of it now
 }
 
+bool SaverSurfaces::Prepare(std::chrono::steady_clock::time_point deadline) {
+  wanted_ = true;
+  followed_ = false;
+  FollowOutputs();
+  const auto allConfigured = [this] {
+    return std::all_of(surfaces_.begin(), surfaces_.end(),
+                       [](const auto& surface) { return surface->Configured() || surface->Closed(); });
+  };
+  while (!allConfigured()) {
+    if (display_->RoundtripBy(deadline) != Display::Answer::Answered) return false;
+    FollowOutputs();
+  }
+  return true;
+}
+
 void SaverSurfaces::Show() {
+  wanted_ = true;
   shown_ = true;
   followed_ = false;
   FollowOutputs();
 }
 
 void SaverSurfaces::Hide() {
+  wanted_ = false;
   shown_ = false;
   surfaces_.clear();
   static_cast<void>(display_->Dispatch());
@@ -29,7 +47,7 @@ void SaverSurfaces::Hide() {
 void SaverSurfaces::FollowOutputs() {
   const bool anyClosed = std::any_of(surfaces_.begin(), surfaces_.end(),
                                      [](const std::unique_ptr<OutputSurface>& surface) { return surface->Closed(); });
-  if (!shown_ || (followed_ && followedGeneration_ == display_->OutputsGeneration() && !anyClosed)) {
+  if (!wanted_ || (followed_ && followedGeneration_ == display_->OutputsGeneration() && !anyClosed)) {
     return;
   }
   followed_ = true;
@@ -58,11 +76,22 @@ bool SaverSurfaces::CloseAsked() const {
   return std::any_of(surfaces_.begin(), surfaces_.end(), [](const auto& surface) { return surface->CloseAsked(); });
 }
 
-void SaverSurfaces::Present(const software_device::Frame& frame,
-                              std::span<const software_device::FrameRect> const* changed) {
-  FollowOutputs();
+void SaverSurfaces::ReserveBuffers() {
   for (const auto& surface : surfaces_) {
-    surface->Present(frame, changed);
+    surface->ReserveBuffer();
+  }
+}
+
+void SaverSurfaces::Present(const software_device::Frame& frame,
+                            std::span<const software_device::FrameRect> const* changed) {
+  FollowOutputs();
+  try {
+    for (const auto& surface : surfaces_) {
+      surface->Present(frame, changed);
+    }
+  } catch (const Error&) {
+    cannotPresent_ = true;  // told once, as any failed present is; the run then ends
+    throw;
   }
 }
 

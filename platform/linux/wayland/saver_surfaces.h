@@ -3,6 +3,7 @@
 // following outputs as they come and go, each showing the whole frame at
 // its own fit.
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -21,18 +22,28 @@ class SaverSurfaces {
   SaverSurfaces& operator=(const SaverSurfaces&) = delete;
   ~SaverSurfaces();
 
+  // A surface on every output, not yet shown: their first commit asks the
+  // compositor for their sizes. False when it has not told them all by the
+  // deadline (or broke the connection).
+  bool Prepare(std::chrono::steady_clock::time_point deadline);
   // A surface on every output, and on each that comes later.
   void Show();
   // No surface anywhere (a message box is up) until shown again.
   void Hide();
   [[nodiscard]] bool Shown() const noexcept { return shown_; }
+  // A first buffer for each surface. Throws vintrel::Error
+  // (D3DERR_OUTOFVIDEOMEMORY, saying why) when one can't be made.
+  void ReserveBuffers();
 
   // Surfaces for outputs that came, none for those gone or closed by the
   // compositor. Cheap when nothing changed.
   void FollowOutputs();
   // The desktop asked a surface to close (a toplevel's close).
   [[nodiscard]] bool CloseAsked() const;
+  // A surface could not be given a buffer: the run can't go on.
+  [[nodiscard]] bool CannotPresent() const noexcept { return cannotPresent_; }
 
+  // Throws as ReserveBuffers, once the run can't go on.
   void Present(const software_device::Frame& frame, std::span<const software_device::FrameRect> const* changed);
 
   [[nodiscard]] Display& Connection() const noexcept { return *display_; }
@@ -40,7 +51,9 @@ class SaverSurfaces {
  private:
   std::shared_ptr<Display> display_;
   Shell shell_;
+  bool wanted_ = false;  // surfaces exist: prepared or shown
   bool shown_ = false;
+  bool cannotPresent_ = false;
   bool followed_ = false;  // the surfaces match the outputs of followedGeneration_
   std::uint64_t followedGeneration_ = 0;
   std::vector<std::unique_ptr<OutputSurface>> surfaces_;

@@ -5,26 +5,40 @@
 #include <unistd.h>
 #include <wayland-client.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <limits>
+
 #include "platform/linux/process/owned_fd.h"
 
 namespace vintrel::linux_backend::wayland {
 
-std::unique_ptr<ShmBuffer> ShmBuffer::Create(wl_shm* shm, int width, int height) {
-  if (width <= 0 || height <= 0) {
+std::unique_ptr<ShmBuffer> ShmBuffer::Create(wl_shm* shm, int width, int height, std::string& failure) {
+  const std::string size = std::to_string(width) + " x " + std::to_string(height);
+  const std::size_t bytes = static_cast<std::size_t>(std::max(width, 0)) * static_cast<std::size_t>(std::max(height, 0)) * 4;
+  // A pool's size and a buffer's pitch are 32-bit in the protocol.
+  if (width <= 0 || height <= 0 || bytes > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
+    failure = "No buffer for the saver window's pixels can be that large (" + size + ")";
     return nullptr;
   }
+  const auto failed = [&](int error) {
+    failure = error == EFBIG ? "The file-size limit (ulimit -f) leaves no room for the saver window's pixels (" + size + ")"
+                             : "Out of memory for the saver window's pixels (" + size + ")";
+    return nullptr;
+  };
   std::unique_ptr<ShmBuffer> self(new ShmBuffer());
   self->width_ = width;
   self->height_ = height;
-  self->size_ = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
+  self->size_ = bytes;
   // Closed on every path: the pool keeps its own reference.
   const OwnedFd file(memfd_create("vintrel-frame", MFD_CLOEXEC | MFD_ALLOW_SEALING));
   if (file.Get() < 0 || ftruncate(file.Get(), static_cast<off_t>(self->size_)) != 0) {
-    return nullptr;
+    return failed(errno);
   }
   void* memory = mmap(nullptr, self->size_, PROT_READ | PROT_WRITE, MAP_SHARED, file.Get(), 0);
   if (memory == MAP_FAILED) {
-    return nullptr;
+    return failed(errno);
   }
   self->pixels_ = static_cast<std::uint32_t*>(memory);
   // The size can't change under the compositor's mapping.

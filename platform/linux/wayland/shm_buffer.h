@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 struct wl_buffer;
 struct wl_shm;
@@ -13,8 +14,10 @@ namespace vintrel::linux_backend::wayland {
 
 class ShmBuffer {
  public:
-  // Null when the memory can't be had (the caller shows nothing this time).
-  static std::unique_ptr<ShmBuffer> Create(wl_shm* shm, int width, int height);
+  // Null when the memory can't be had; `failure` then says why, as the
+  // saver's message says it (out of memory, the file-size limit, a buffer
+  // larger than the protocol can tell).
+  static std::unique_ptr<ShmBuffer> Create(wl_shm* shm, int width, int height, std::string& failure);
 
   ShmBuffer(const ShmBuffer&) = delete;
   ShmBuffer& operator=(const ShmBuffer&) = delete;

@@ -1,6 +1,9 @@
 #include "platform/linux/wayland/wayland_display_path.h"
 
 #include <algorithm>
+#include <string>
+
+#include "platform/error.h"
 
 #include "platform/linux/wayland/wayland_input_source.h"
 #include "platform/linux/box/message_box.h"
@@ -38,6 +41,12 @@ WaylandDisplayPath::~WaylandDisplayPath() = default;
 
 std::unique_ptr<SaverWindow> WaylandDisplayPath::OpenSaverWindow(NativeFormEvents events) {
   auto surfaces = std::make_shared<wayland::SaverSurfaces>(display_, shell_);
+  // A compositor that never tells a surface its size would leave the saver
+  // invisible, and nothing on the screen to end it.
+  if (!surfaces->Prepare(std::chrono::steady_clock::now() + kDisplayPatience)) {
+    throw RuntimeError(kErrDeviceUnavailable, "the Wayland compositor did not give the saver's surfaces their size within " +
+                                                  std::to_string(kDisplayPatience.count() / 1000) + " seconds");
+  }
   std::erase_if(surfaces_, [](const auto& known) { return known.expired(); });
   surfaces_.push_back(surfaces);
   return std::make_unique<WaylandSaverWindow>(std::move(surfaces), ++lastHandle_, std::move(events));
@@ -53,7 +62,7 @@ void WaylandDisplayPath::Pump(std::span<const SaverWindow* const> windows, bool 
   for (const auto& known : surfaces_) {
     if (const auto surfaces = known.lock()) {
       surfaces->FollowOutputs();
-      closeAsked = closeAsked || surfaces->CloseAsked();
+      closeAsked = closeAsked || surfaces->CloseAsked() || surfaces->CannotPresent();
     }
   }
   // A press that no run reads (none is polling the input) closes the window.

@@ -2,6 +2,11 @@
 
 #include <wayland-client.h>
 
+#include <string>
+
+#include "platform/directx.h"
+#include "platform/error.h"
+
 #include "platform/linux/wayland/damage_tiles.h"
 
 #include "platform/linux/wayland/wayland_display.h"
@@ -138,12 +143,21 @@ OutputSurface::Slot* OutputSurface::FreeSlot(int width, int height) {
   if (slots_.size() >= kMostBuffers) {
     return nullptr;
   }
-  std::unique_ptr<ShmBuffer> buffer = ShmBuffer::Create(display_.Shm(), width, height);
+  std::string failure;
+  std::unique_ptr<ShmBuffer> buffer = ShmBuffer::Create(display_.Shm(), width, height, failure);
   if (!buffer) {
-    return nullptr;
+    // With one buffer already the surface goes on showing frames, if fewer.
+    if (!slots_.empty()) return nullptr;
+    throw Error(D3DERR_OUTOFVIDEOMEMORY, failure);
   }
   slots_.push_back(Slot{std::move(buffer), true, {}});
   return &slots_.back();
+}
+
+void OutputSurface::ReserveBuffer() {
+  if (configured_ && !closed_ && slots_.empty()) {
+    static_cast<void>(FreeSlot(width_ * outputScale_, height_ * outputScale_));
+  }
 }
 
 void OutputSurface::Present(const software_device::Frame& frame, std::span<const FrameRect> const* changed) {

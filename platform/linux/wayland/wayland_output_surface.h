@@ -46,8 +46,15 @@ class OutputSurface {
   // toplevel to close (the user, through the desktop).
   [[nodiscard]] bool Closed() const noexcept { return closed_; }
   [[nodiscard]] bool CloseAsked() const noexcept { return closeAsked_; }
+  // The compositor has told the surface its size.
+  [[nodiscard]] bool Configured() const noexcept { return configured_; }
 
-  // `changed` null: the whole frame differs from the one before.
+  // A first buffer for the configured size, so that a run that can't have
+  // one says so before its first frame. Throws vintrel::Error
+  // (D3DERR_OUTOFVIDEOMEMORY, saying why) when it can't be made.
+  void ReserveBuffer();
+  // `changed` null: the whole frame differs from the one before. Throws as
+  // ReserveBuffer when the surface has no buffer and none can be made.
   void Present(const software_device::Frame& frame, std::span<const software_device::FrameRect> const* changed);
 
  private:
@@ -67,6 +74,8 @@ class OutputSurface {
   static void FrameDone(void* data, wl_callback* callback, std::uint32_t time);
 
   void Owe(std::span<const software_device::FrameRect> const* changed);
+  // A buffer of that size the compositor is not holding; null when both are
+  // held. Throws as ReserveBuffer when one can't be made where none is free.
   Slot* FreeSlot(int width, int height);
 
   Display& display_;

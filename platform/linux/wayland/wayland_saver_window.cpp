@@ -5,6 +5,8 @@
 namespace vintrel::linux_backend {
 
 std::unique_ptr<software_device::FramePresenter> WaylandSaverWindow::MakePresenter() {
+  // As on X11, pixels that can't be had fail the device, before any frame.
+  surfaces_->ReserveBuffers();
   return std::make_unique<WaylandPresenter>(surfaces_);
 }
 

@@ -211,6 +211,27 @@ case $case_name in
     [[ $(cat "$settings") == $'[Settings]\nNumber of Snowflakes=100' ]] || fail "stored: $(head -c 200 "$settings")"
     ;;
 
+  a-settings-file-that-cannot-be-read-stops-the-dialog-and-gives-the-saver-100-flakes)
+    # Something is stored that can't be read (here a folder where the file
+    # goes, which even root can't read as one): the dialog can't show what is
+    # stored, nor save over it, and says so; the saver runs its default.
+    mkdir -p "$settings"
+    "$vintrel" /c >"$work/dialog.log" 2>&1 &
+    app_pid=$!
+    box=$(timeout 30 xdotool search --sync --onlyvisible --name '^SCRNSAVE:Vintrel$' | head -n 1) ||
+      fail "no box: $(cat "$work/dialog.log")"
+    grep -q "Run-time error '75': Path/File access error" "$work/dialog.log" || fail "the box says: $(cat "$work/dialog.log")"
+    ! xdotool search --onlyvisible --name '^Vintrel Setup$' >/dev/null || fail "the dialog showed as if nothing were stored"
+    xdotool windowfocus --sync "$box" key Return
+    wait_until 20 sh -c '! kill -0 "$1" 2>/dev/null' _ "$app_pid" || fail "the program did not end after the box"
+    status=0
+    wait "$app_pid" || status=$?
+    app_pid=
+    ((status == 1)) || fail "the program ended with status $status, expected 1"
+    [[ -d $settings ]] || fail "what was stored was touched"
+    expect_between "flakes on the screen" "$(count_saver_flakes)" 80 100
+    ;;
+
   *)
     fail "no such case: $case_name"
     ;;

@@ -28,20 +28,20 @@ constexpr std::string_view kApp = "vintrel";
 constexpr std::string_view kSection = "Settings";
 constexpr std::string_view kKey = "Number of Snowflakes";
 
-// What a save of `value` raised ("N description"), or "saved", in a process
-// of its own that first runs `inTheChild`: for conditions that would stay
-// with the test's own process (limits, the user it runs as).
-std::string OutcomeOfASaveInAChild(const std::string& value, const std::function<void()>& inTheChild) {
+// What `act` gave, or what it raised ("N description"), in a process of its
+// own that first runs `inTheChild`: for conditions that would stay with the
+// test's own process (limits, the user it runs as).
+std::string OutcomeInAChild(const std::function<std::string()>& act, const std::function<void()>& inTheChild) {
   int told[2];
   if (::pipe(told) != 0) return "no pipe";
-  const pid_t saver = ::fork();
-  if (saver == -1) return "no fork";
-  if (saver == 0) {
+  const pid_t child = ::fork();
+  if (child == -1) return "no fork";
+  if (child == 0) {
     ::close(told[0]);
     inTheChild();
-    std::string description = "saved";
+    std::string description;
     try {
-      KeyFileSettings{}.Save(kApp, kSection, kKey, value);
+      description = act();
     } catch (const Error& error) {
       description = std::to_string(error.Number()) + " " + error.Description();
     }
@@ -55,22 +55,24 @@ std::string OutcomeOfASaveInAChild(const std::string& value, const std::function
     description.append(buffer, static_cast<std::size_t>(got));
   }
   ::close(told[0]);
-  ::waitpid(saver, nullptr, 0);
+  ::waitpid(child, nullptr, 0);
   return description;
 }
 
-// What a save raised, or "saved", as a user without root's right to read
-// and write any file: as this one, or, run as root, as "nobody" given the
-// sandbox, which is where a user meets files the cases make unreadable or
-// unwritable.
-std::string OutcomeOfASaveAsAnOrdinaryUser(const SettingsSandbox& sandbox, const std::string& value) {
+std::string SaveOf(const std::string& value) {
+  KeyFileSettings{}.Save(kApp, kSection, kKey, value);
+  return "saved";
+}
+std::string OutcomeOfASaveInAChild(const std::string& value, const std::function<void()>& inTheChild) {
+  return OutcomeInAChild([&] { return SaveOf(value); }, inTheChild);
+}
+
+// What `act` gave or raised as a user without root's right to read and write
+// any file: as this one, or, run as root, as "nobody" given the sandbox,
+// which is where a user meets files the cases make unreadable or unwritable.
+std::string OutcomeAsAnOrdinaryUser(const SettingsSandbox& sandbox, const std::function<std::string()>& act) {
   if (::geteuid() != 0) {
-    try {
-      KeyFileSettings{}.Save(kApp, kSection, kKey, value);
-      return "saved";
-    } catch (const Error& error) {
-      return std::to_string(error.Number()) + " " + error.Description();
-    }
+    return OutcomeInAChild(act, [] {});
   }
   const passwd* nobody = ::getpwnam("nobody");
   if (nobody == nullptr) return "no user \"nobody\"";
@@ -80,9 +82,12 @@ std::string OutcomeOfASaveAsAnOrdinaryUser(const SettingsSandbox& sandbox, const
     if (::lchown(entry.path().c_str(), user, group) != 0) return "can't give " + entry.path().string();
   }
   if (::chown(sandbox.Root().c_str(), user, group) != 0) return "can't give the sandbox";
-  return OutcomeOfASaveInAChild(value, [user, group] {
+  return OutcomeInAChild(act, [user, group] {
     if (::setgroups(0, nullptr) != 0 || ::setgid(group) != 0 || ::setuid(user) != 0) ::_exit(1);
   });
+}
+std::string OutcomeOfASaveAsAnOrdinaryUser(const SettingsSandbox& sandbox, const std::string& value) {
+  return OutcomeAsAnOrdinaryUser(sandbox, [&] { return SaveOf(value); });
 }
 
 class KeyFileSettingsTest : public ::testing::Test {
@@ -474,9 +479,14 @@ TEST_F(KeyFileSettingsTest, AnUnwritablePlaceRaisesAPathFileAccessErrorNamingThe
   }
 }
 
-TEST_F(KeyFileSettingsTest, AFileThatCannotBeReadIsNotOverwritten) {
+TEST_F(KeyFileSettingsTest, AFileThatCannotBeReadRaisesAPathFileAccessErrorAndIsNotOverwritten) {
   WriteBytes(File(), "[Settings]\nNumber of Snowflakes=33\n");
   ASSERT_EQ(::chmod(File().c_str(), 0200), 0);
+  // Read, it is not taken for nothing stored.
+  const std::string read =
+      OutcomeAsAnOrdinaryUser(sandbox_, [] { return "read " + KeyFileSettings{}.Get(kApp, kSection, kKey, "100"); });
+  EXPECT_EQ(read.rfind("75 ", 0), 0U) << read;
+  EXPECT_NE(read.find(File().string()), std::string::npos) << read;
   const std::string outcome = OutcomeOfASaveAsAnOrdinaryUser(sandbox_, "5");
   EXPECT_NE(outcome, "saved");
   EXPECT_NE(outcome.find(File().string()), std::string::npos) << outcome;

@@ -307,6 +307,11 @@ failure_box_then() {
   mkdir -p "$broken"
   cp "$program" "$kit/program/vintrel.bmp" "$kit/program/vintrel-dialogs.so" "$broken/"
   start "$broken/vintrel" /s
+  box_shows_then "$@"
+}
+# The set-up failure box of the saver started last shows; then ANSWER ...
+# ends it with status 2 within two seconds.
+box_shows_then() {
   wait_until 20 has_view "$saver" xdg_shell SCRNSAVE:Vintrel ||
     fail "no set-up failure box in sway's windows: $(views)"
   echo "the box shows: $(views | awk -v pid="$saver" '$1 == pid')"
@@ -318,6 +323,26 @@ case_the_set_up_failure_box_shows_and_enter_answers_it() { # --outputs 2
 }
 case_sigterm_closes_the_set_up_failure_box() { # --outputs 1
   failure_box_then signal_saver TERM
+}
+# Shared memory beyond the file-size limit can't hold the outputs' pixels:
+# the box says so, as X11 says it runs out of memory, and the run ends.
+case_pixels_beyond_the_file_size_limit_are_told_in_the_box() { # --outputs 1
+  start bash -c 'ulimit -f 2000 && exec "$0" /s' "$program"
+  box_shows_then press_key Return
+  grep -q "The file-size limit (ulimit -f) leaves no room for the saver window's pixels (1280 x 720)" "$work/saver.log" ||
+    fail "the box did not say why"
+}
+# A dialog module of another build is refused before it is used: the set-up
+# failure is then told on standard error alone, and the run ends.
+case_a_dialog_module_of_another_build_leaves_the_box_to_standard_error() { # --outputs 1
+  local broken=$work/broken
+  mkdir -p "$broken"
+  cp "$program" "$kit/program/vintrel.bmp" "$broken/"
+  cp "$kit/foreign/vintrel-dialogs.so" "$broken/"
+  start "$broken/vintrel" /s
+  expect_end 20 2 "with no box to show"
+  grep -q "Error Number Returned: " "$work/saver.log" || fail "the set-up failure was not told"
+  grep -q "is the setup dialog toolkit of another build" "$work/saver.log" || fail "the module's refusal was not told"
 }
 
 case_the_setup_dialog_opens_on_wayland_and_saves() { # --outputs 1 --xwayland
