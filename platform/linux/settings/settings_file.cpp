@@ -136,7 +136,9 @@ FileContents ReadWholeFile(const std::filesystem::path& file) {
   };
   struct stat status {};
   if (::stat(file.c_str(), &status) != 0) {
-    return errno == ENOENT ? contents : unreadable(errno);
+    // No file, or a file where a folder on the way should be: nothing can
+    // have been stored there.
+    return errno == ENOENT || errno == ENOTDIR ? contents : unreadable(errno);
   }
   if (!S_ISREG(status.st_mode)) {
     contents.Outcome = FileContents::State::Unreadable;

@@ -445,8 +445,10 @@ TEST_F(KeyFileSettingsTest, AnExistingFileKeepsItsPermissions) {
 
 struct UnwritablePlace {
   const char* name;
-  // Arranges the sandbox so that the settings file can't be written; returns
+  // Arranges the sandbox so that the settings file can't be written.
   void (*arrange)(const SettingsSandbox& sandbox);
+  // Something that is no settings file is where the file goes.
+  bool somethingIsThere = false;
 };
 
 const UnwritablePlace kUnwritablePlaces[] = {
@@ -455,7 +457,8 @@ const UnwritablePlace kUnwritablePlaces[] = {
     {"settings file is a folder",
      [](const SettingsSandbox& sandbox) {
        std::filesystem::create_directories(sandbox.ConfigHome() / "vintrel" / "settings.ini");
-     }},
+     },
+     true},
     {"config folder on a read-only file system",
      [](const SettingsSandbox&) { ::setenv("XDG_CONFIG_HOME", "/proc/vintrel-no-such-folder", 1); }},
     {"read-only folder",
@@ -475,7 +478,15 @@ TEST_F(KeyFileSettingsTest, AnUnwritablePlaceRaisesAPathFileAccessErrorNamingThe
     const std::string outcome = OutcomeOfASaveAsAnOrdinaryUser(sandbox, "5");
     EXPECT_EQ(outcome.rfind("75 ", 0), 0U) << outcome;
     EXPECT_NE(outcome.find(file), std::string::npos) << outcome;
-    EXPECT_EQ(KeyFileSettings{}.Get(kApp, kSection, kKey, "100"), "100");
+    // Read: nothing stored, unless something is there that is no file.
+    const std::string read =
+        OutcomeAsAnOrdinaryUser(sandbox, [] { return KeyFileSettings{}.Get(kApp, kSection, kKey, "100"); });
+    if (place.somethingIsThere) {
+      EXPECT_EQ(read.rfind("75 ", 0), 0U) << read;
+      EXPECT_NE(read.find(file), std::string::npos) << read;
+    } else {
+      EXPECT_EQ(read, "100");
+    }
   }
 }
 
