@@ -593,6 +593,15 @@ TEST_F(SaverTest, AModuleMissingBrokenOrOfAnotherBuildIsSaidOnceAndNothingRuns) 
         {"missing", [](const fs::path& file) { fs::remove(file); }, "cannot open shared object file"},
         {"no shared object", [](const fs::path& file) { std::ofstream(file, std::ios::trunc) << "not a module\n"; },
          std::string("can't load ") + module.loading},
+        {"cut short",
+         [](const fs::path& file) { fs::resize_file(file, 8192); },  // within its first segment
+         "cut short: it holds 8192 bytes of at least "},
+        {"a FIFO",
+         [](const fs::path& file) {
+           fs::remove(file);
+           ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+         },
+         "not a regular file"},
         {"another module",
          [&](const fs::path& file) {
            fs::copy_file(kExecutable.parent_path() / module.otherModule, file, fs::copy_options::overwrite_existing);
