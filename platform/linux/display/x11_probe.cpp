@@ -4,6 +4,7 @@
 #include <netdb.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -186,6 +187,14 @@ DisplayAnswer ProbeDisplay(std::string_view display, std::chrono::milliseconds p
 }
 
 std::string DisplayThatDoesNotAnswer(std::string_view display, std::chrono::milliseconds patience) {
+  // Xlib and the probe read the authority file whole, and a FIFO there would
+  // hold either for ever.
+  if (const char* authority = XauFileName(); authority != nullptr) {
+    struct stat status {};
+    if (::stat(authority, &status) == 0 && !S_ISREG(status.st_mode)) {
+      return "the X authority file \"" + std::string(authority) + "\" is no regular file";
+    }
+  }
   if (ProbeDisplay(display, patience) != DisplayAnswer::Silent) return {};
   return "the X display \"" + std::string(display) + "\" took the connection but did not answer within " +
          std::to_string(patience.count() / 1000) + " seconds";

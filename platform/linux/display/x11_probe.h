@@ -23,7 +23,8 @@ enum class DisplayAnswer {
 // ~/.Xauthority), so that a server that checks sees a proper client.
 DisplayAnswer ProbeDisplay(std::string_view display, std::chrono::milliseconds patience);
 
-// Empty unless the display is Silent; then why it is given up.
+// Empty unless the display is Silent, or the authority file is no file Xlib
+// could read without waiting for ever (a FIFO); then why it is given up.
 std::string DisplayThatDoesNotAnswer(std::string_view display, std::chrono::milliseconds patience);
 
 }  // namespace vintrel::linux_backend

@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 
 #include <optional>
 #include <thread>
@@ -84,6 +86,21 @@ TEST(DisplayProbe, SendsTheCookieOfTheAuthorityFile) {
   ::waitpid(server, nullptr, 0);
   ::unsetenv("XAUTHORITY");
   std::system((std::string("rm -rf ") + folder).c_str());
+}
+
+TEST(DisplayProbe, GivesUpAtOnceOnAnAuthorityFileThatIsAFifo) {
+  char folder[] = "/tmp/vintrel-probe-XXXXXX";
+  ASSERT_NE(::mkdtemp(folder), nullptr);
+  const std::string fifo = std::string(folder) + "/Xauthority";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  ::setenv("XAUTHORITY", fifo.c_str(), 1);
+  const FakeServer silent(false);
+  const auto started = std::chrono::steady_clock::now();
+  const std::string reason = DisplayThatDoesNotAnswer(silent.Display(), 2s);
+  EXPECT_EQ(reason, "the X authority file \"" + fifo + "\" is no regular file");
+  EXPECT_LT(std::chrono::steady_clock::now() - started, 1s);
+  ::unsetenv("XAUTHORITY");
+  std::filesystem::remove_all(folder);
 }
 
 TEST(DisplayProbe, LeavesEveryOtherDisplayToXlib) {
