@@ -60,6 +60,11 @@ class RunOutcome {
     }
     return ExitStatus(kExitNormal);
   }
+  // The same while a window is being opened (its display may never answer):
+  // where none has opened yet, none could be.
+  [[nodiscard]] int StatusIfCutShortWhileOpening(bool saverWindowOpen) const noexcept {
+    return windowOpened_ ? StatusIfCutShort(saverWindowOpen) : kExitNoWindow;
+  }
 
  private:
   bool windowOpened_ = false;

@@ -40,5 +40,14 @@ TEST(RunOutcome, TheStatusFollowsWhatTheRunSaw) {
   }
 }
 
+TEST(RunOutcome, CutShortWhileTheFirstWindowOpensIsNoWindowOpened) {
+  RunOutcome outcome;
+  EXPECT_EQ(outcome.StatusIfCutShortWhileOpening(false), kExitNoWindow) << "the display never answered";
+  outcome.NoteWindowOpened();
+  EXPECT_EQ(outcome.StatusIfCutShortWhileOpening(true), kExitSetUpFailed) << "a second window, before any frame";
+  outcome.NoteEventPumpPass();
+  EXPECT_EQ(outcome.StatusIfCutShortWhileOpening(true), kExitNormal) << "during a run";
+}
+
 }  // namespace
 }  // namespace vintrel

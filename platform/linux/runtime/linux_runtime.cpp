@@ -73,6 +73,8 @@ DisplayPath& LinuxRuntime::Display() {
 
 std::unique_ptr<NativeForm> LinuxRuntime::CreateNativeForm(const FormDescription& description,
                                                            NativeFormEvents events) {
+  // Its display may never answer: ended meanwhile, no window was opened.
+  SetStatusIfCutShort(outcome_.StatusIfCutShortWhileOpening(saverWindowOpened_));
   try {
     std::unique_ptr<NativeForm> form;
     if (NativeFormKindOf(description) == NativeFormKind::SaverWindow) {

@@ -674,7 +674,8 @@ TEST_F(SaverTest, ADisplayThatNeverAnswersIsGivenUpWithItsReasonOrEndedByASignal
     std::this_thread::sleep_for(1s);
     ASSERT_TRUE(saver_->IsRunning());
     saver_->Signal(signal);
-    EXPECT_EQ(saver_->WaitForExit(2500ms), kExitNormal) << "the signal did not end the wait";
+    // As the run would have ended without the signal: no window opened.
+    EXPECT_EQ(saver_->WaitForExit(2500ms), kExitNoWindow) << "the signal did not end the wait";
   }
 }
 
