@@ -26,6 +26,11 @@
 
 namespace vintrel {
 
+// The snowfall's bound: a flake moves a fixed distance each frame, so more
+// frames a second would make the snow fall faster. A presenter passes it as
+// FramePacer::Rule{.refreshHz = ..., .mostPerSecond = kMostFramesPerSecond}.
+inline constexpr int kMostFramesPerSecond = 60;
+
 class FramePacer {
  public:
   using Clock = std::chrono::steady_clock;
@@ -56,9 +61,6 @@ class FramePacer {
   void BeforePresent();
   void AfterPresent();
 
-  // Time between frames, and between the display's refreshes.
-  [[nodiscard]] Duration Period() const noexcept { return period_; }
-  [[nodiscard]] Duration RefreshPeriod() const noexcept { return refresh_; }
   // Schedule::Ahead: whether presenting is taken to wait for vsync.
   [[nodiscard]] bool TrustsVsync() const noexcept {
     return !vsyncRefuted_ && blockingPresents_ >= kPresentsToTrustVsync;

@@ -103,7 +103,7 @@ void ExpectGapsBelow(Findings& findings, const std::vector<Clock::time_point>& p
 
 void WithoutVsyncPacesToTheRefreshRate(Schedule schedule, Findings& findings) {
   SimulatedDisplay display;
-  FramePacer pacer = display.MakePacer({60, 0, schedule});
+  FramePacer pacer = display.MakePacer({.refreshHz = 60, .schedule = schedule});
   const auto presents = display.Run(pacer, 300, Display::ReturnsAtOnce);
   ExpectRate(findings, FramesPerSecond(presents), 60, "at 60 Hz");
   findings.Expect(!pacer.TrustsVsync(), "a present that returns at once is taken for vsync");
@@ -113,19 +113,19 @@ void WithoutVsyncPacesToTheRefreshRate(Schedule schedule, Findings& findings) {
 
 void UnknownRefreshRateMeansSixtyHertz(Schedule schedule, Findings& findings) {
   SimulatedDisplay display;
-  FramePacer pacer = display.MakePacer({0, 0, schedule});
+  FramePacer pacer = display.MakePacer({.schedule = schedule});
   ExpectRate(findings, FramesPerSecond(display.Run(pacer, 120, Display::ReturnsAtOnce)), 60, "unknown refresh");
 }
 
 void FollowsTheDisplaysOwnRate(Schedule schedule, Findings& findings) {
   SimulatedDisplay display;
-  FramePacer pacer = display.MakePacer({75, 0, schedule});
+  FramePacer pacer = display.MakePacer({.refreshHz = 75, .schedule = schedule});
   ExpectRate(findings, FramesPerSecond(display.Run(pacer, 300, Display::ReturnsAtOnce)), 75, "at 75 Hz");
 }
 
 void VsyncKeepsEveryRefreshWithoutExtraSleep(Schedule schedule, Findings& findings) {
   SimulatedDisplay display;
-  FramePacer pacer = display.MakePacer({60, 0, schedule});
+  FramePacer pacer = display.MakePacer({.refreshHz = 60, .schedule = schedule});
   const auto presents = display.Run(pacer, 300, Display::WaitsForVsync);
   if (schedule == Schedule::Ahead) findings.Expect(pacer.TrustsVsync(), "vsync is not learned");
   ExpectRate(findings, FramesPerSecond(presents), 60, "under vsync at 60 Hz");
@@ -135,7 +135,7 @@ void VsyncKeepsEveryRefreshWithoutExtraSleep(Schedule schedule, Findings& findin
 
 void ASlowPresentIsNotMistakenForVsync(Schedule schedule, Findings& findings) {
   SimulatedDisplay display;
-  FramePacer pacer = display.MakePacer({60, 0, schedule});
+  FramePacer pacer = display.MakePacer({.refreshHz = 60, .schedule = schedule});
   const double rate = FramesPerSecond(display.Run(pacer, 300, Display::SlowWithoutVsync));
   findings.Expect(!pacer.TrustsVsync(), "a slow present is taken for vsync");
   findings.Expect(rate > 58.0 && rate < 61.0, "with slow presents: " + std::to_string(rate) + " frames a second");
@@ -143,7 +143,7 @@ void ASlowPresentIsNotMistakenForVsync(Schedule schedule, Findings& findings) {
 
 void ALongStallIsNotFollowedByABurst(Schedule schedule, Findings& findings) {
   SimulatedDisplay display;
-  FramePacer pacer = display.MakePacer({60, 0, schedule});
+  FramePacer pacer = display.MakePacer({.refreshHz = 60, .schedule = schedule});
   display.Run(pacer, 30, Display::ReturnsAtOnce);
   display.Stall(500ms);  // a message box was open
   ExpectGapsAtLeast(findings, display.Run(pacer, 10, Display::ReturnsAtOnce), 1, 16ms);
@@ -151,7 +151,7 @@ void ALongStallIsNotFollowedByABurst(Schedule schedule, Findings& findings) {
 
 void ASleepThatEndsLateKeepsThePace(Schedule schedule, Findings& findings) {
   SimulatedDisplay display(1ms);
-  FramePacer pacer = display.MakePacer({60, 0, schedule});
+  FramePacer pacer = display.MakePacer({.refreshHz = 60, .schedule = schedule});
   ExpectRate(findings, FramesPerSecond(display.Run(pacer, 300, Display::ReturnsAtOnce), 10), 60,
              "with sleeps 1 ms late");
 }
@@ -160,7 +160,7 @@ void ASleepThatEndsLateKeepsThePace(Schedule schedule, Findings& findings) {
 // refreshes; after each present, never faster than the rate it reports.
 void ADisplayALittleFasterThanItReports(Schedule schedule, Findings& findings) {
   SimulatedDisplay display;
-  FramePacer pacer = display.MakePacer({60, 0, schedule});
+  FramePacer pacer = display.MakePacer({.refreshHz = 60, .schedule = schedule});
   const auto presents = display.Run(pacer, 600, Display::WaitsForVsync, 61);
   ExpectRate(findings, FramesPerSecond(presents, 10), schedule == Schedule::Ahead ? 61 : 60,
              "on a 61 Hz display reported as 60 Hz");
@@ -168,7 +168,7 @@ void ADisplayALittleFasterThanItReports(Schedule schedule, Findings& findings) {
 
 void WithoutABoundEveryRefreshGetsAFrame(Schedule schedule, Findings& findings) {
   SimulatedDisplay display;
-  FramePacer pacer = display.MakePacer({144, 0, schedule});
+  FramePacer pacer = display.MakePacer({.refreshHz = 144, .schedule = schedule});
   const auto presents = display.Run(pacer, 600, Display::WaitsForVsync, 144);
   ExpectRate(findings, FramesPerSecond(presents, 10), 144, "under vsync at 144 Hz");
 }
@@ -178,7 +178,8 @@ void WithoutABoundEveryRefreshGetsAFrame(Schedule schedule, Findings& findings) 
 // a second, each at a refresh.
 void FastDisplay(Findings& findings, int refreshHz, bool waitsForVsync) {
   SimulatedDisplay display;
-  FramePacer pacer = display.MakePacer({refreshHz, 60, Schedule::Ahead});
+  FramePacer pacer = display.MakePacer(
+      {.refreshHz = refreshHz, .mostPerSecond = kMostFramesPerSecond, .schedule = Schedule::Ahead});
   const auto refresh = PeriodOf(refreshHz);
   const auto presents =
       display.Run(pacer, 600, waitsForVsync ? Display::WaitsForVsync : Display::ReturnsAtOnce, refreshHz);
