@@ -13,7 +13,10 @@
 //   it starts afresh rather than rushing frames. It learns whether
 //   presenting waits for vsync (three presents that block in a row; one
 //   that returns early while trusted refutes it for good) and then only
-//   holds back frames that would come too soon.
+//   holds back frames that would come too soon. Under a bound
+//   (`mostPerSecond`) it keeps each frame's time even while it trusts
+//   vsync: a present that is merely slow looks like a vsync wait, and
+//   without the times frames would come as fast as presents end.
 // - Schedule::AfterPresent (Windows): after each present, the rest of the
 //   period since the previous present ended is waited out. Nothing is
 //   scheduled ahead, so frames never come faster than the rate the display
@@ -77,6 +80,7 @@ class FramePacer {
   [[nodiscard]] bool SkipsRefreshes() const noexcept { return refresh_ * 8 < period_ * 7; }
 
   Schedule schedule_;
+  bool bounded_;
   Duration period_;
   Duration refresh_;
   Timing timing_;

@@ -25,6 +25,9 @@ class SimulatedDisplay {
   // `sleepsLateBy`: every sleep ends that much after it was asked to.
   explicit SimulatedDisplay(Clock::duration sleepsLateBy = {}) : late_(sleepsLateBy) {}
 
+  // What a present costs where it returns without vsync but slowly.
+  void SlowPresentsTake(Clock::duration cost) { slowPresent_ = cost; }
+
   FramePacer MakePacer(FramePacer::Rule rule) {
     return FramePacer(rule, FramePacer::Timing{[this] { return now_; },
                                                [this](FramePacer::Duration d) {
@@ -50,7 +53,7 @@ class SimulatedDisplay {
           break;
         }
         case Display::SlowWithoutVsync:
-          now_ += 6ms;
+          now_ += slowPresent_;
           break;
       }
       pacer.AfterPresent();
@@ -66,6 +69,7 @@ class SimulatedDisplay {
   Clock::time_point now_{};
   Clock::duration slept_{};
   Clock::duration late_;
+  Clock::duration slowPresent_ = 6ms;
 };
 
 using Display = SimulatedDisplay::Display;
@@ -200,6 +204,40 @@ void ABoundHoldsFastDisplaysToIt(Schedule, Findings& findings) {
   FastDisplay(findings, 240, false);
 }
 
+// Under the snowfall's bound, frames never come faster than it allows
+// whatever presenting costs: a present slow enough to pass for a vsync wait
+// (over a quarter of a refresh) must not make the pacer stop keeping time,
+// nor a display that refreshes a little faster than the bound.
+void TheBoundHoldsWhateverPresentingCosts(Schedule schedule, Findings& findings) {
+  const struct {
+    const char* What;
+    Display Presents;
+    Clock::duration Cost;  // of a slow present
+    double VsyncHz;        // of a present that waits for vsync
+    int ReportedHz;
+    double Rate;           // frames a second expected
+  } cases[] = {
+      {"5 ms presents", Display::SlowWithoutVsync, 5ms, 0, 60, 60},
+      {"13 ms presents", Display::SlowWithoutVsync, 13ms, 0, 60, 60},
+      {"13 ms presents, refresh unknown", Display::SlowWithoutVsync, 13ms, 0, 0, 60},
+      {"16 ms presents", Display::SlowWithoutVsync, 16ms, 0, 60, 1000.0 / 17},
+      {"24 ms presents", Display::SlowWithoutVsync, 24ms, 0, 60, 40},
+      {"vsync at 60 Hz", Display::WaitsForVsync, {}, 60, 60, 60},
+      {"vsync at 61 Hz, reported as 60 Hz", Display::WaitsForVsync, {}, 61, 60, 60},
+      {"vsync at 61 Hz, refresh unknown", Display::WaitsForVsync, {}, 61, 0, 60},
+  };
+  for (const auto& c : cases) {
+    SimulatedDisplay display;
+    display.SlowPresentsTake(c.Cost);
+    FramePacer pacer = display.MakePacer(
+        {.refreshHz = c.ReportedHz, .mostPerSecond = kMostFramesPerSecond, .schedule = schedule});
+    const auto presents = display.Run(pacer, 900, c.Presents, c.VsyncHz);
+    ExpectRate(findings, FramesPerSecond(presents, 100), c.Rate, c.What);
+    // Under vsync at the bound's own rate, no refresh is missed for it.
+    if (c.Presents == Display::WaitsForVsync && c.VsyncHz == 60) ExpectGapsBelow(findings, presents, 10, 20ms);
+  }
+}
+
 }  // namespace
 
 const std::vector<Case>& Cases() {
@@ -216,6 +254,7 @@ const std::vector<Case>& Cases() {
       // The Linux backend holds frames to 60 a second; the Windows backend
       // presents one a refresh.
       {"ABoundHoldsFastDisplaysToIt", {Schedule::Ahead}, ABoundHoldsFastDisplaysToIt},
+      {"TheBoundHoldsWhateverPresentingCosts", Both(), TheBoundHoldsWhateverPresentingCosts},
   };
   return cases;
 }
