@@ -9,8 +9,9 @@
 // Limits: a side of up to kMaxPictureSide pixels and up to kMaxPicturePixels
 // pixels in all (8192 x 8192, or any shape of as many); a file of up to
 // kMaxPictureFileBytes. Loading needs at its peak, besides the texture, at
-// most 16 bytes a pixel for a 16-bit PNG (8 for an 8-bit one, 4 for a BMP)
-// and, for a PNG, up to twice its compressed data; the decoded pixels are
+// most 12 bytes a pixel for a 16-bit PNG (8 for an 8-bit one, interlaced or
+// not, 4 for a BMP) and, for a PNG, its compressed data, which is never
+// inflated further than the header's pixels need; the decoded pixels are
 // gone once the texture is made.
 
 #include <cstddef>

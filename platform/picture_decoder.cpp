@@ -1,154 +1,18 @@
 #include "platform/picture_decoder.h"
 
-#include <algorithm>
-#include <array>
-#include <exception>
-#include <new>
-#include <optional>
-#include <string>
-
 #include "platform/picture_errors.h"
-
-// The decoder's memory comes from functions of ours that note a failure,
-// so that running out of memory inside it is told apart from a damaged file.
-namespace vintrel::picture_decoder {
-void* Allocate(std::size_t bytes) noexcept;
-void* Reallocate(void* block, std::size_t bytes) noexcept;
-void Free(void* block) noexcept;
-}  // namespace vintrel::picture_decoder
-
-// Only the formats a texture file of this system can reasonably be; the
-// decoder reads through callbacks of ours, so its stdio layer stays out. It
-// refuses larger sides itself too, should the header gate ever let one by.
-#define STB_IMAGE_IMPLEMENTATION
-#define STB_IMAGE_STATIC
-#define STBI_ONLY_BMP
-#define STBI_ONLY_PNG
-#define STBI_NO_STDIO
-#define STBI_NO_LINEAR
-#define STBI_NO_HDR
-#define STBI_MAX_DIMENSIONS 16384
-#define STBI_MALLOC(bytes) ::vintrel::picture_decoder::Allocate(bytes)
-#define STBI_REALLOC(block, bytes) ::vintrel::picture_decoder::Reallocate(block, bytes)
-#define STBI_FREE(block) ::vintrel::picture_decoder::Free(block)
-#include <stb_image.h>
+#include "platform/picture_kinds.h"
+#include "platform/png_decoder.h"
+#include "platform/stb_decoding.h"
 
 namespace vintrel {
-namespace picture_decoder {
-namespace {
-// The decoder's allocator has no context of its own: a failure is noted
-// for the thread that decodes (DecoderMemory reads and resets it).
-thread_local bool tAllocationFailed = false;
-}  // namespace
-
-void* Allocate(std::size_t bytes) noexcept {
-  void* block = std::malloc(bytes);
-  tAllocationFailed = tAllocationFailed || (block == nullptr && bytes != 0);
-  return block;
-}
-void* Reallocate(void* block, std::size_t bytes) noexcept {
-  void* moved = std::realloc(block, bytes);
-  tAllocationFailed = tAllocationFailed || (moved == nullptr && bytes != 0);
-  return moved;
-}
-void Free(void* block) noexcept { std::free(block); }
-}  // namespace picture_decoder
-
-namespace {
-
-static_assert(STBI_MAX_DIMENSIONS == kMaxPictureSide);
-
-// Whether the decoder ran out of memory during one decoding.
-class DecoderMemory {
- public:
-  DecoderMemory() { picture_decoder::tAllocationFailed = false; }
-  ~DecoderMemory() { picture_decoder::tAllocationFailed = false; }
-  DecoderMemory(const DecoderMemory&) = delete;
-  DecoderMemory& operator=(const DecoderMemory&) = delete;
-  [[nodiscard]] bool Failed() const { return picture_decoder::tAllocationFailed; }
-};
-
-// The reader as the decoder's callbacks. The decoder is C and must not be
-// unwound through: a failure is kept here and rethrown once it returns.
-class StbSource {
- public:
-  explicit StbSource(PictureReader& reader) : reader_(reader) {}
-
-  static const stbi_io_callbacks& Callbacks() {
-    static constexpr stbi_io_callbacks kCallbacks{&StbSource::Read, &StbSource::Skip, &StbSource::AtEnd};
-    return kCallbacks;
-  }
-
-  // Throws what went wrong while the decoder read, if anything did.
-  void RethrowFailure() const {
-    if (failure_) {
-      std::rethrow_exception(failure_);
-    }
-  }
-
- private:
-  static int Read(void* user, char* data, int size) {
-    auto& source = *static_cast<StbSource*>(user);
-    if (source.failure_) {
-      return 0;
-    }
-    try {
-      return static_cast<int>(source.reader_.Read(std::span<std::uint8_t>(
-          reinterpret_cast<std::uint8_t*>(data), static_cast<std::size_t>(std::max(size, 0)))));
-    } catch (...) {
-      source.failure_ = std::current_exception();
-      return 0;
-    }
-  }
-  static void Skip(void* user, int count) {
-    std::array<char, 4096> scratch{};
-    for (int left = count; left > 0;) {
-      const int got = Read(user, scratch.data(), std::min(left, static_cast<int>(scratch.size())));
-      if (got <= 0) {
-        break;
-      }
-      left -= got;
-    }
-  }
-  static int AtEnd(void* user) {
-    const auto& source = *static_cast<StbSource*>(user);
-    return source.failure_ || source.reader_.AtEnd() ? 1 : 0;
-  }
-
-  PictureReader& reader_;
-  std::exception_ptr failure_;
-};
-
-}  // namespace
 
 DecodedPixels DecodePixels(PictureReader& reader, const PictureSize& size) {
-  const std::string& what = reader.What();
-  StbSource source(reader);
-  int width = 0;
-  int height = 0;
-  int channelsInFile = 0;
-  DecodedPixels decoded;
-  bool outOfMemory = false;
-  {
-    const DecoderMemory memory;
-    decoded.Rgba.reset(stbi_load_from_callbacks(&StbSource::Callbacks(), &source, &width, &height,
-                                                &channelsInFile, STBI_rgb_alpha));
-    outOfMemory = memory.Failed();
+  // By content, as the gate told the kinds apart.
+  DecodedPixels decoded = StartsAsPng(reader.Head()) ? DecodePng(reader, size) : DecodeBmp(reader);
+  if (decoded.Width != size.Width || decoded.Height != size.Height) {
+    RefusePicture(reader.What(), "is damaged: its picture is not of the size its header gives.");
   }
-  source.RethrowFailure();
-  if (!decoded.Rgba) {
-    if (outOfMemory) {
-      throw PictureOutOfMemory(what);
-    }
-    const char* reason = stbi_failure_reason();
-    RefusePicture(what, std::string("is damaged or of a kind that can't be read (the decoder says \"") +
-                            (reason != nullptr ? reason : "unknown") + "\").");
-  }
-  if (width != size.Width || height != size.Height) {
-    RefusePicture(what, "is damaged: its picture is not of the size its header gives.");
-  }
-  decoded.Width = width;
-  decoded.Height = height;
   return decoded;
 }
 

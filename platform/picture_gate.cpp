@@ -6,6 +6,7 @@
 
 #include "platform/picture.h"
 #include "platform/picture_errors.h"
+#include "platform/picture_kinds.h"
 
 // The gate before a picture is read whole and decoded: the file's size, then
 // the picture's size as its header claims it, against what may be decoded
@@ -86,7 +87,6 @@ HeaderFacts ReadBmpHeader(std::span<const std::uint8_t> bytes, const std::string
   return facts;
 }
 
-constexpr std::array<std::uint8_t, 8> kPngSignature{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 constexpr std::size_t kPngHeaderEnd = 33;  // signature, IHDR's length, type, 13 bytes, CRC
 // Deflate codes at best 258 repeated bytes in two bits.
 constexpr std::int64_t kDeflateBestRatio = 1032;
@@ -168,10 +168,9 @@ PictureSize CheckPictureHeader(std::span<const std::uint8_t> bytes, std::uint64_
     RefusePicture(what, "is empty.");
   }
   HeaderFacts facts;
-  if (bytes.size() >= 2 && bytes[0] == 'B' && bytes[1] == 'M') {
+  if (StartsAsBmp(bytes)) {
     facts = ReadBmpHeader(bytes, what);
-  } else if (bytes.size() >= kPngSignature.size() &&
-             std::equal(kPngSignature.begin(), kPngSignature.end(), bytes.begin())) {
+  } else if (StartsAsPng(bytes)) {
     facts = ReadPngHeader(bytes, what);
   } else {
     RefusePicture(what, "is neither a BMP nor a PNG picture.");
