@@ -1,7 +1,10 @@
 #include "platform/picture_reader.h"
 
 #include <algorithm>
+#include <string>
 #include <utility>
+
+#include "platform/picture_errors.h"
 
 namespace vintrel {
 
@@ -24,6 +27,12 @@ std::size_t PictureReader::ReadFromFile(std::span<std::uint8_t> into) {
     const std::size_t got = file_.ReadSome(into.subspan(given));
     if (got == 0) {
       ended_ = true;
+      if (read_ < file_.Size()) {
+        // Cut short since its size was taken: what is missing would show as
+        // black rows, or as damage it doesn't have.
+        RefusePicture(what_, "became shorter while it was read: it had " + std::to_string(file_.Size()) +
+                                 " bytes when it was opened, and ended after " + std::to_string(read_) + ".");
+      }
       break;
     }
     read_ += got;

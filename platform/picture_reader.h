@@ -29,7 +29,8 @@ class PictureReader {
 
   // Up to into.size() bytes from the start on, the head's first; fewer
   // only at the file's end. Throws vintrel::Error: the file's own reasons,
-  // and a file that grew past kMaxPictureFileBytes while it was read.
+  // a file that grew past kMaxPictureFileBytes while it was read, and one
+  // that ends before the size it had when it was opened.
   std::size_t Read(std::span<std::uint8_t> into);
   [[nodiscard]] bool AtEnd() const { return headAt_ >= head_.size() && ended_; }
 
