@@ -2,9 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <exception>
-#include <new>
-#include <optional>
 #include <string>
 
 #include "platform/picture_errors.h"
@@ -157,6 +156,9 @@ Inflated Inflate(std::span<const std::uint8_t> stream, std::span<std::uint8_t> o
   stbi__zbuf inflation{};
   inflation.zbuffer = const_cast<stbi_uc*>(stream.data());
   inflation.zbuffer_end = inflation.zbuffer + stream.size();
+  // A block of no known type stops it without a reason of its own: none
+  // left over from an earlier failure may stand for it.
+  stbi__g_failure_reason = nullptr;
   const int ended =
       stbi__do_zlib(&inflation, reinterpret_cast<char*>(out.data()), static_cast<int>(out.size()),
                     /*exp=*/0, /*parse_header=*/1);
@@ -164,7 +166,7 @@ Inflated Inflate(std::span<const std::uint8_t> stream, std::span<std::uint8_t> o
   result.Bytes = static_cast<std::size_t>(inflation.zout - inflation.zout_start);
   if (ended == 0) {
     const char* reason = stbi_failure_reason();
-    result.Stopped = reason != nullptr ? reason : "unknown";
+    result.Stopped = reason != nullptr ? reason : "a block of no known type";
   }
   return result;
 }

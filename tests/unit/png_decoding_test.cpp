@@ -389,6 +389,13 @@ TEST(PngDecoding, ADamagedFileIsRefusedSayingWhatIsWrong) {
     rows.resize(rows.size() - 17);  // the last row's 16 bytes and its filter byte
     return PngFile(rgba, Zlib(rows));
   }();
+  const Bytes cannotInflate = [&] {
+    Bytes stream{0x78, 0x01};
+    const Bytes rows = FilteredRows(rgba);
+    PutStoredBlocks(stream, Bytes(rows.begin(), rows.begin() + 20), false);
+    stream.insert(stream.end(), {0x07, 0xFF, 0xFF, 0xFF});  // a block of type 3, which deflate doesn't have
+    return PngFile(rgba, stream);
+  }();
   const Bytes noEnd = WithChunk(good, "IEND", nullptr);
   const Bytes unknownCritical = [&] {
     Bytes png(good.begin(), good.end() - 12);  // without IEND
@@ -420,6 +427,8 @@ TEST(PngDecoding, ADamagedFileIsRefusedSayingWhatIsWrong) {
   } cases[] = {
       {"a row's filter of 5", badFilter, "a row has filter 5"},
       {"image data a row short", fewerRows, "its image data ends before its last row"},
+      {"image data that can't be inflated", cannotInflate,
+       "can't be inflated (the decoder says \"a block of no known type\")"},
       {"no IEND chunk", noEnd, "there is no IEND chunk"},
       {"a critical chunk of an unknown kind", unknownCritical, "\"SNOW\" chunk"},
       {"a palette picture without its palette", noPalette, "its image data comes before its palette"},
