@@ -4,6 +4,7 @@
 // for a chunk the file can't hold; CRCs are not checked, and ancillary
 // chunks (gamma, colour profiles, text) are passed over.
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -48,7 +49,7 @@ struct PngHeader {
 // What the chunks before the image data say about colours.
 struct PngColours {
   std::vector<std::array<std::uint8_t, 4>> Palette;  // RGBA
-  bool Keyed = false;                                // a tRNS colour for types 0 and 2
+  bool Keyed = false;                                // grey and RGB: a tRNS colour
   std::array<std::uint32_t, 3> Key{};                // 16-bit samples as they are, others stretched to 8 bits
 };
 
