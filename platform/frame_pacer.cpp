@@ -31,6 +31,7 @@ FramePacer::Timing FramePacer::StandardTiming() {
 
 FramePacer::FramePacer(Rule rule, Timing timing)
     : schedule_(rule.schedule),
+      bounded_(rule.mostPerSecond > 0),
       period_(PeriodOf(FrameRateOf(rule))),
       refresh_(PeriodOf(RefreshOf(rule))),
       timing_(std::move(timing)) {}
@@ -58,7 +59,7 @@ void FramePacer::SleepAheadOfPresent() {
   if (!started_) {
     started_ = true;
     deadline_ = now + period_;
-  } else if (!vsync || SkipsRefreshes()) {
+  } else if (!vsync || SkipsRefreshes() || bounded_) {
     if (now < deadline_ - lead) {
       timing_.SleepFor(deadline_ - lead - now);
       deadline_ += period_;
@@ -92,7 +93,7 @@ void FramePacer::LearnVsync() {
     blockingPresents_ = 0;
   }
   lastPresentEnded_ = now;
-  if (wasTrusted && !SkipsRefreshes()) {
+  if (wasTrusted && !SkipsRefreshes() && !bounded_) {
     deadline_ = now + period_;  // paces from here at once should vsync stop
   }
 }

@@ -13,7 +13,10 @@
 //   it starts afresh rather than rushing frames. It learns whether
 //   presenting waits for vsync (three presents that block in a row; one
 //   that returns early while trusted refutes it for good) and then only
-//   holds back frames that would come too soon.
+//   holds back frames that would come too soon. Under a bound
+//   (`mostPerSecond`) it keeps each frame's time even while it trusts
+//   vsync: a present that is merely slow looks like a vsync wait, and
+//   without the times frames would come as fast as presents end.
 // - Schedule::AfterPresent (Windows): after each present, the rest of the
 //   period since the previous present ended is waited out. Nothing is
 //   scheduled ahead, so frames never come faster than the rate the display
@@ -25,6 +28,11 @@
 #include <functional>
 
 namespace vintrel {
+
+// The snowfall's bound: a flake moves a fixed distance each frame, so more
+// frames a second would make the snow fall faster. A presenter passes it as
+// FramePacer::Rule{.refreshHz = ..., .mostPerSecond = kMostFramesPerSecond}.
+inline constexpr int kMostFramesPerSecond = 60;
 
 class FramePacer {
  public:
@@ -56,9 +64,6 @@ class FramePacer {
   void BeforePresent();
   void AfterPresent();
 
-  // Time between frames, and between the display's refreshes.
-  [[nodiscard]] Duration Period() const noexcept { return period_; }
-  [[nodiscard]] Duration RefreshPeriod() const noexcept { return refresh_; }
   // Schedule::Ahead: whether presenting is taken to wait for vsync.
   [[nodiscard]] bool TrustsVsync() const noexcept {
     return !vsyncRefuted_ && blockingPresents_ >= kPresentsToTrustVsync;
@@ -75,6 +80,7 @@ class FramePacer {
   [[nodiscard]] bool SkipsRefreshes() const noexcept { return refresh_ * 8 < period_ * 7; }
 
   Schedule schedule_;
+  bool bounded_;
   Duration period_;
   Duration refresh_;
   Timing timing_;

@@ -2,13 +2,16 @@
 // The picture step behind texture loading, shared by every backend: read a
 // picture file no further than a picture may be, check its header before it
 // is decoded, decode it by its content, turn colour-keyed texels transparent
-// and point-sample it to the texture's size.
+// and point-sample it to the texture's size. Its pieces: the header gate
+// (picture_gate.cpp), the bounded read (picture_reader.h), the decoder
+// (picture_decoder.h) and the texture step (texture_picture.h).
 //
 // Limits: a side of up to kMaxPictureSide pixels and up to kMaxPicturePixels
 // pixels in all (8192 x 8192, or any shape of as many); a file of up to
 // kMaxPictureFileBytes. Loading needs at its peak, besides the texture, at
-// most 16 bytes a pixel for a 16-bit PNG (8 for an 8-bit one, 4 for a BMP)
-// and, for a PNG, up to twice its compressed data; the decoded pixels are
+// most 12 bytes a pixel for a 16-bit PNG (8 for an 8-bit one, interlaced or
+// not, 4 for a BMP) and, for a PNG, its compressed data, which is never
+// inflated further than the header's pixels need; the decoded pixels are
 // gone once the texture is made.
 
 #include <cstddef>

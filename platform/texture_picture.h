@@ -1,8 +1,7 @@
 #pragma once
 // The picture step as a texture loader uses it: D3DX's rules for the size,
 // the colour key and the source information, the same for every backend.
-// Implemented with the rest of the picture step (picture.cpp), whose
-// decoder it shares; kept apart so that picture.h needs no DirectX header.
+// Kept apart from picture.h so that it needs no DirectX header.
 
 #include <cstdint>
 #include <string>

@@ -1,6 +1,7 @@
 #include "platform/software_device/quad_batch.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "platform/software_device/axis_map.h"
 #include "platform/software_device/quad_path.h"
@@ -157,109 +158,141 @@ void QuadBatch::Prepare(const RowFamily& family, int offset, RowsPhase& phase) c
   phase.Known = true;
 }
 
-QuadBatch::Outcome QuadBatch::KeepAny(const std::uint8_t* vertices) {
-  std::array<VertexRecord, 4> strip;
-  std::memcpy(strip.data(), vertices, sizeof strip);
-  const auto& [a, b, c, d] = strip;
-  if (a.Diffuse != b.Diffuse || a.Diffuse != c.Diffuse || a.Diffuse != d.Diffuse || !IsWhite(a.Diffuse)) {
-    return Outcome::NotTaken;
+bool QuadBatch::SnapMapping(const Mapping& mapping) {
+  if (mappingKnown_ && mapping == mapping_) return true;
+  mappingKnown_ = AllSnapped(
+      Snap(static_cast<double>(mapping.U0) * textureWidth_, kMaxTexelCoordinate, kSubtexelScale, snappedU0_),
+      Snap(static_cast<double>(mapping.U1) * textureWidth_, kMaxTexelCoordinate, kSubtexelScale, snappedU1_),
+      Snap(static_cast<double>(mapping.V0) * textureHeight_, kMaxTexelCoordinate, kSubtexelScale, snappedV0_),
+      Snap(static_cast<double>(mapping.V1) * textureHeight_, kMaxTexelCoordinate, kSubtexelScale, snappedV1_));
+  if (mappingKnown_) mapping_ = mapping;
+  return mappingKnown_;
+}
+
+std::optional<QuadBatch::SnappedQuad> QuadBatch::SnapQuad(const std::array<VertexRecord, 4>& strip) {
+  const VertexRecord& a = strip[0];
+  if (!std::all_of(strip.begin(), strip.end(), [&](const VertexRecord& v) { return v.Diffuse == a.Diffuse; }) ||
+      !IsWhite(a.Diffuse)) {
+    return std::nullopt;
   }
   StripCorners corners;
-  if (!FindStripCorners(strip, corners)) {
-    return Outcome::NotTaken;
+  if (!FindStripCorners(strip, corners)) return std::nullopt;
+  if (!SnapMapping({a.Tu, corners.ColumnEnd->Tu, a.Tv, corners.RowEnd->Tv})) return std::nullopt;
+  SnappedQuad quad;
+  quad.RowsFirst = corners.ColumnEnd == &strip[1];
+  if (!AllSnapped(Snap(a.Sx, kMaxScreenCoordinate, kSubpixelScale, quad.X0),
+                  Snap(corners.ColumnEnd->Sx, kMaxScreenCoordinate, kSubpixelScale, quad.X1),
+                  Snap(a.Sy, kMaxScreenCoordinate, kSubpixelScale, quad.Y0),
+                  Snap(corners.RowEnd->Sy, kMaxScreenCoordinate, kSubpixelScale, quad.Y1))) {
+    return std::nullopt;
   }
-  const VertexRecord* columnEnd = corners.ColumnEnd;
-  const VertexRecord* rowEnd = corners.RowEnd;
+  return quad;
+}
 
-  const Mapping mapping{a.Tu, columnEnd->Tu, a.Tv, rowEnd->Tv};
-  if (!mappingKnown_ || !(mapping == mapping_)) {
-    mappingKnown_ = AllSnapped(
-        Snap(static_cast<double>(mapping.U0) * textureWidth_, kMaxTexelCoordinate, kSubtexelScale, snappedU0_),
-        Snap(static_cast<double>(mapping.U1) * textureWidth_, kMaxTexelCoordinate, kSubtexelScale, snappedU1_),
-        Snap(static_cast<double>(mapping.V0) * textureHeight_, kMaxTexelCoordinate, kSubtexelScale, snappedV0_),
-        Snap(static_cast<double>(mapping.V1) * textureHeight_, kMaxTexelCoordinate, kSubtexelScale, snappedV1_));
-    if (!mappingKnown_) return Outcome::NotTaken;
-    mapping_ = mapping;
-  }
-  std::int64_t x0 = 0, x1 = 0, y0 = 0, y1 = 0;
-  if (!AllSnapped(Snap(a.Sx, kMaxScreenCoordinate, kSubpixelScale, x0),
-                  Snap(columnEnd->Sx, kMaxScreenCoordinate, kSubpixelScale, x1),
-                  Snap(a.Sy, kMaxScreenCoordinate, kSubpixelScale, y0),
-                  Snap(rowEnd->Sy, kMaxScreenCoordinate, kSubpixelScale, y1))) {
-    return Outcome::NotTaken;
-  }
+bool QuadBatch::DrawsNothingFacing(const SnappedQuad& quad) const {
   // The winding of (a, b, c): with b across and c down it is that of the
   // rectangle's width times its height, the other way round its negative.
   // The second triangle runs the strip backwards and so has the same.
-  const std::int64_t area = (x1 - x0) * (y1 - y0);
-  const std::int64_t winding = columnEnd == &b ? area : -area;
-  if (winding == 0 || (cullMode_ == D3DCULL_CCW && winding < 0) || (cullMode_ == D3DCULL_CW && winding > 0)) {
-    return Outcome::Kept;
-  }
+  const std::int64_t area = (quad.X1 - quad.X0) * (quad.Y1 - quad.Y0);
+  const std::int64_t winding = quad.RowsFirst ? area : -area;
+  return winding == 0 || (cullMode_ == D3DCULL_CCW && winding < 0) || (cullMode_ == D3DCULL_CW && winding > 0);
+}
 
-  const bool columnsForward = x0 <= x1;
-  const std::int64_t left = columnsForward ? x0 : x1;
-  const std::int64_t right = columnsForward ? x1 : x0;
-  const bool rowsForward = y0 <= y1;
-  const std::int64_t top = rowsForward ? y0 : y1;
-  const std::int64_t bottom = rowsForward ? y1 : y0;
-  const std::int64_t firstColumn = FirstCoveredPixel(left);
-  const std::int64_t firstRow = FirstCoveredPixel(top);
-  const std::int64_t columns = FirstCoveredPixel(right) - firstColumn;
-  const std::int64_t rows = FirstCoveredPixel(bottom) - firstRow;
-  if (columns <= 0 || rows <= 0 || firstColumn + columns <= 0 || firstColumn >= Frame::kWidth ||
-      firstRow + rows <= 0 || firstRow >= Frame::kHeight) {
-    return Outcome::Kept;  // between pixel centres, or off the frame
-  }
-  if (columns > kNarrowPixels || rows > kNarrowBlockRows) {
-    return Outcome::NotTaken;
-  }
-  const int blockColumn = static_cast<int>(std::clamp<std::int64_t>(firstColumn, 0, kLastBlockColumn));
-  const int shift = static_cast<int>(firstColumn - blockColumn);
-  if (shift != 0 && clippedCount_ == kMostClippedQuads) {
-    return Outcome::NotTaken;
-  }
+QuadBatch::Coverage QuadBatch::CoverageOf(const SnappedQuad& quad) {
+  Coverage covered;
+  covered.ColumnsForward = quad.X0 <= quad.X1;
+  covered.Left = covered.ColumnsForward ? quad.X0 : quad.X1;
+  covered.Right = covered.ColumnsForward ? quad.X1 : quad.X0;
+  covered.RowsForward = quad.Y0 <= quad.Y1;
+  covered.Top = covered.RowsForward ? quad.Y0 : quad.Y1;
+  covered.Bottom = covered.RowsForward ? quad.Y1 : quad.Y0;
+  covered.FirstColumn = FirstCoveredPixel(covered.Left);
+  covered.FirstRow = FirstCoveredPixel(covered.Top);
+  covered.Columns = FirstCoveredPixel(covered.Right) - covered.FirstColumn;
+  covered.Rows = FirstCoveredPixel(covered.Bottom) - covered.FirstRow;
+  return covered;
+}
 
-  const FamilyKey columnKey{right - left, columnsForward ? snappedU0_ : snappedU1_,
-                            columnsForward ? snappedU1_ : snappedU0_};
-  const FamilyKey rowKey{bottom - top, rowsForward ? snappedV0_ : snappedV1_, rowsForward ? snappedV1_ : snappedV0_};
-  ColumnFamily* const columnFamily = ColumnFamilyOf(columnKey);
-  RowFamily* const rowFamily = RowFamilyOf(rowKey);
-  if (columnFamily == nullptr || rowFamily == nullptr) {
-    return Outcome::NotTaken;
-  }
-  const int columnOffset = static_cast<int>(firstColumn * kSubpixelScale - left);
-  ColumnsPhase& columnPhase = columnFamily->Phases[static_cast<std::size_t>(columnOffset)];
-  if (!columnPhase.Known) Prepare(*columnFamily, columnOffset, columnPhase);
-  const int rowOffset = static_cast<int>(firstRow * kSubpixelScale - top);
-  RowsPhase& rowPhase = rowFamily->Phases[static_cast<std::size_t>(rowOffset)];
-  if (!rowPhase.Known) Prepare(*rowFamily, rowOffset, rowPhase);
+bool QuadBatch::Coverage::OffTheFrame() const {
+  // Between pixel centres covers none.
+  return Columns <= 0 || Rows <= 0 || FirstColumn + Columns <= 0 || FirstColumn >= Frame::kWidth ||
+         FirstRow + Rows <= 0 || FirstRow >= Frame::kHeight;
+}
 
+bool QuadBatch::FindPhases(const Coverage& covered, ColumnFamily*& columnFamily, ColumnsPhase*& columnPhase,
+                           RowFamily*& rowFamily, RowsPhase*& rowPhase) {
+  const FamilyKey columnKey{covered.Right - covered.Left, covered.ColumnsForward ? snappedU0_ : snappedU1_,
+                            covered.ColumnsForward ? snappedU1_ : snappedU0_};
+  const FamilyKey rowKey{covered.Bottom - covered.Top, covered.RowsForward ? snappedV0_ : snappedV1_,
+                         covered.RowsForward ? snappedV1_ : snappedV0_};
+  columnFamily = ColumnFamilyOf(columnKey);
+  rowFamily = RowFamilyOf(rowKey);
+  if (columnFamily == nullptr || rowFamily == nullptr) return false;
+  const int columnOffset = static_cast<int>(covered.FirstColumn * kSubpixelScale - covered.Left);
+  columnPhase = &columnFamily->Phases[static_cast<std::size_t>(columnOffset)];
+  if (!columnPhase->Known) Prepare(*columnFamily, columnOffset, *columnPhase);
+  const int rowOffset = static_cast<int>(covered.FirstRow * kSubpixelScale - covered.Top);
+  rowPhase = &rowFamily->Phases[static_cast<std::size_t>(rowOffset)];
+  if (!rowPhase->Known) Prepare(*rowFamily, rowOffset, *rowPhase);
+  return true;
+}
+
+void QuadBatch::Record(const Coverage& covered, int blockColumn, const ColumnsPhase& columnPhase,
+                       const RowsPhase& rowPhase) {
   // Rows above or below the frame are left out.
-  const int skippedRows = static_cast<int>(std::max<std::int64_t>(-firstRow, 0));
-  const int blockRow = static_cast<int>(firstRow) + skippedRows;
-  const int blockRows = std::min(static_cast<int>(rows) - skippedRows, Frame::kHeight - blockRow);
+  const int skippedRows = static_cast<int>(std::max<std::int64_t>(-covered.FirstRow, 0));
+  const int blockRow = static_cast<int>(covered.FirstRow) + skippedRows;
+  const int blockRows = std::min(static_cast<int>(covered.Rows) - skippedRows, Frame::kHeight - blockRow);
   const auto rowTexels = static_cast<std::uint16_t>(rowPhase.Texels >> (2 * skippedRows));
   const Patterns* patterns = &columnPhase.Rows;
-  if (shift != 0) {
+  // Cut by the frame's left or right edge: the patterns moved to the block.
+  if (const int shift = static_cast<int>(covered.FirstColumn - blockColumn); shift != 0) {
     Patterns& moved = clipped_[clippedCount_++];
     for (std::size_t row = 0; row < moved.size(); ++row) moved[row] = Shifted(columnPhase.Rows[row], shift);
     patterns = &moved;
   }
   kept_[keptCount_++] = {patterns, MakeNarrowBlock(blockRow * Frame::kWidth + blockColumn, blockRows), rowTexels};
+}
 
-  if (columnEnd == &b && columnsForward && rowsForward && right - left <= kNarrowPixels * kSubpixelScale &&
-      bottom - top <= kNarrowBlockRows * kSubpixelScale) {
-    // Later quads like this one take the short way.
-    for (std::size_t k = 0; k < strip.size(); ++k) {
-      std::memcpy(&recent_.Texture[k], &strip[k].Tu, sizeof recent_.Texture[k]);
-    }
-    std::memcpy(&recent_.Colour, &a.Diffuse, sizeof recent_.Colour);
-    recent_.Width = right - left;
-    recent_.Height = bottom - top;
-    recent_.Columns = columnFamily;
-    recent_.Rows = rowFamily;
+void QuadBatch::RememberForTheShortWay(const std::array<VertexRecord, 4>& strip, const SnappedQuad& quad,
+                                       const Coverage& covered, ColumnFamily* columnFamily, RowFamily* rowFamily) {
+  // The short way takes quads drawn from top left to bottom right, no larger
+  // than a block.
+  if (!quad.RowsFirst || !covered.ColumnsForward || !covered.RowsForward ||
+      covered.Right - covered.Left > kNarrowPixels * kSubpixelScale ||
+      covered.Bottom - covered.Top > kNarrowBlockRows * kSubpixelScale) {
+    return;
   }
+  for (std::size_t k = 0; k < strip.size(); ++k) {
+    std::memcpy(&recent_.Texture[k], &strip[k].Tu, sizeof recent_.Texture[k]);
+  }
+  std::memcpy(&recent_.Colour, &strip[0].Diffuse, sizeof recent_.Colour);
+  recent_.Width = covered.Right - covered.Left;
+  recent_.Height = covered.Bottom - covered.Top;
+  recent_.Columns = columnFamily;
+  recent_.Rows = rowFamily;
+}
+
+QuadBatch::Outcome QuadBatch::KeepAny(const std::uint8_t* vertices) {
+  std::array<VertexRecord, 4> strip;
+  std::memcpy(strip.data(), vertices, sizeof strip);
+  const std::optional<SnappedQuad> quad = SnapQuad(strip);
+  if (!quad) return Outcome::NotTaken;
+  if (DrawsNothingFacing(*quad)) return Outcome::Kept;
+
+  const Coverage covered = CoverageOf(*quad);
+  if (covered.OffTheFrame()) return Outcome::Kept;
+  if (covered.Columns > kNarrowPixels || covered.Rows > kNarrowBlockRows) return Outcome::NotTaken;
+  const int blockColumn = static_cast<int>(std::clamp<std::int64_t>(covered.FirstColumn, 0, kLastBlockColumn));
+  if (blockColumn != covered.FirstColumn && clippedCount_ == kMostClippedQuads) return Outcome::NotTaken;
+
+  ColumnFamily* columnFamily = nullptr;
+  ColumnsPhase* columnPhase = nullptr;
+  RowFamily* rowFamily = nullptr;
+  RowsPhase* rowPhase = nullptr;
+  if (!FindPhases(covered, columnFamily, columnPhase, rowFamily, rowPhase)) return Outcome::NotTaken;
+  Record(covered, blockColumn, *columnPhase, *rowPhase);
+  RememberForTheShortWay(strip, *quad, covered, columnFamily, rowFamily);
   return Outcome::Kept;
 }
 

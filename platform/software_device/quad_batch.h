@@ -17,6 +17,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <span>
 
 #include "platform/directx.h"
@@ -127,7 +128,34 @@ class QuadBatch {
     RowFamily* Rows = nullptr;
   };
 
+  // A strip read as a white rectangle with its texture laid straight: a's
+  // corner and the far ends of its column and row on the subpixel grid.
+  struct SnappedQuad {
+    bool RowsFirst = false;  // b at the far end of a's row
+    std::int64_t X0 = 0, X1 = 0, Y0 = 0, Y1 = 0;
+  };
+  // The pixels a rectangle covers, by its edges left to right and top to
+  // bottom; Forward where a's corner is the left or top one.
+  struct Coverage {
+    bool ColumnsForward = true, RowsForward = true;
+    std::int64_t Left = 0, Right = 0, Top = 0, Bottom = 0;
+    std::int64_t FirstColumn = 0, FirstRow = 0, Columns = 0, Rows = 0;
+    [[nodiscard]] bool OffTheFrame() const;
+  };
+
+  // The general way, in steps: the strip as a rectangle, its facing, the
+  // pixels it covers, the patterns of its phases, then the quad kept and
+  // remembered for Keep's short way.
   Outcome KeepAny(const std::uint8_t* vertices);
+  std::optional<SnappedQuad> SnapQuad(const std::array<VertexRecord, 4>& strip);
+  bool SnapMapping(const Mapping& mapping);
+  [[nodiscard]] bool DrawsNothingFacing(const SnappedQuad& quad) const;
+  static Coverage CoverageOf(const SnappedQuad& quad);
+  bool FindPhases(const Coverage& covered, ColumnFamily*& columnFamily, ColumnsPhase*& columnPhase,
+                  RowFamily*& rowFamily, RowsPhase*& rowPhase);
+  void Record(const Coverage& covered, int blockColumn, const ColumnsPhase& columnPhase, const RowsPhase& rowPhase);
+  void RememberForTheShortWay(const std::array<VertexRecord, 4>& strip, const SnappedQuad& quad,
+                              const Coverage& covered, ColumnFamily* columnFamily, RowFamily* rowFamily);
   ColumnFamily* ColumnFamilyOf(const FamilyKey& key);
   RowFamily* RowFamilyOf(const FamilyKey& key);
   // Works out a phase's pattern the first time it is used.

@@ -25,6 +25,9 @@ class SimulatedDisplay {
   // `sleepsLateBy`: every sleep ends that much after it was asked to.
   explicit SimulatedDisplay(Clock::duration sleepsLateBy = {}) : late_(sleepsLateBy) {}
 
+  // What a present costs where it returns without vsync but slowly.
+  void SlowPresentsTake(Clock::duration cost) { slowPresent_ = cost; }
+
   FramePacer MakePacer(FramePacer::Rule rule) {
     return FramePacer(rule, FramePacer::Timing{[this] { return now_; },
                                                [this](FramePacer::Duration d) {
@@ -50,7 +53,7 @@ class SimulatedDisplay {
           break;
         }
         case Display::SlowWithoutVsync:
-          now_ += 6ms;
+          now_ += slowPresent_;
           break;
       }
       pacer.AfterPresent();
@@ -66,6 +69,7 @@ class SimulatedDisplay {
   Clock::time_point now_{};
   Clock::duration slept_{};
   Clock::duration late_;
+  Clock::duration slowPresent_ = 6ms;
 };
 
 using Display = SimulatedDisplay::Display;
@@ -103,7 +107,7 @@ void ExpectGapsBelow(Findings& findings, const std::vector<Clock::time_point>& p
 
 void WithoutVsyncPacesToTheRefreshRate(Schedule schedule, Findings& findings) {
   SimulatedDisplay display;
-  FramePacer pacer = display.MakePacer({60, 0, schedule});
+  FramePacer pacer = display.MakePacer({.refreshHz = 60, .schedule = schedule});
   const auto presents = display.Run(pacer, 300, Display::ReturnsAtOnce);
   ExpectRate(findings, FramesPerSecond(presents), 60, "at 60 Hz");
   findings.Expect(!pacer.TrustsVsync(), "a present that returns at once is taken for vsync");
@@ -113,19 +117,19 @@ void WithoutVsyncPacesToTheRefreshRate(Schedule schedule, Findings& findings) {
 
 void UnknownRefreshRateMeansSixtyHertz(Schedule schedule, Findings& findings) {
   SimulatedDisplay display;
-  FramePacer pacer = display.MakePacer({0, 0, schedule});
+  FramePacer pacer = display.MakePacer({.schedule = schedule});
   ExpectRate(findings, FramesPerSecond(display.Run(pacer, 120, Display::ReturnsAtOnce)), 60, "unknown refresh");
 }
 
 void FollowsTheDisplaysOwnRate(Schedule schedule, Findings& findings) {
   SimulatedDisplay display;
-  FramePacer pacer = display.MakePacer({75, 0, schedule});
+  FramePacer pacer = display.MakePacer({.refreshHz = 75, .schedule = schedule});
   ExpectRate(findings, FramesPerSecond(display.Run(pacer, 300, Display::ReturnsAtOnce)), 75, "at 75 Hz");
 }
 
 void VsyncKeepsEveryRefreshWithoutExtraSleep(Schedule schedule, Findings& findings) {
   SimulatedDisplay display;
-  FramePacer pacer = display.MakePacer({60, 0, schedule});
+  FramePacer pacer = display.MakePacer({.refreshHz = 60, .schedule = schedule});
   const auto presents = display.Run(pacer, 300, Display::WaitsForVsync);
   if (schedule == Schedule::Ahead) findings.Expect(pacer.TrustsVsync(), "vsync is not learned");
   ExpectRate(findings, FramesPerSecond(presents), 60, "under vsync at 60 Hz");
@@ -135,7 +139,7 @@ void VsyncKeepsEveryRefreshWithoutExtraSleep(Schedule schedule, Findings& findin
 
 void ASlowPresentIsNotMistakenForVsync(Schedule schedule, Findings& findings) {
   SimulatedDisplay display;
-  FramePacer pacer = display.MakePacer({60, 0, schedule});
+  FramePacer pacer = display.MakePacer({.refreshHz = 60, .schedule = schedule});
   const double rate = FramesPerSecond(display.Run(pacer, 300, Display::SlowWithoutVsync));
   findings.Expect(!pacer.TrustsVsync(), "a slow present is taken for vsync");
   findings.Expect(rate > 58.0 && rate < 61.0, "with slow presents: " + std::to_string(rate) + " frames a second");
@@ -143,7 +147,7 @@ void ASlowPresentIsNotMistakenForVsync(Schedule schedule, Findings& findings) {
 
 void ALongStallIsNotFollowedByABurst(Schedule schedule, Findings& findings) {
   SimulatedDisplay display;
-  FramePacer pacer = display.MakePacer({60, 0, schedule});
+  FramePacer pacer = display.MakePacer({.refreshHz = 60, .schedule = schedule});
   display.Run(pacer, 30, Display::ReturnsAtOnce);
   display.Stall(500ms);  // a message box was open
   ExpectGapsAtLeast(findings, display.Run(pacer, 10, Display::ReturnsAtOnce), 1, 16ms);
@@ -151,7 +155,7 @@ void ALongStallIsNotFollowedByABurst(Schedule schedule, Findings& findings) {
 
 void ASleepThatEndsLateKeepsThePace(Schedule schedule, Findings& findings) {
   SimulatedDisplay display(1ms);
-  FramePacer pacer = display.MakePacer({60, 0, schedule});
+  FramePacer pacer = display.MakePacer({.refreshHz = 60, .schedule = schedule});
   ExpectRate(findings, FramesPerSecond(display.Run(pacer, 300, Display::ReturnsAtOnce), 10), 60,
              "with sleeps 1 ms late");
 }
@@ -160,7 +164,7 @@ void ASleepThatEndsLateKeepsThePace(Schedule schedule, Findings& findings) {
 // refreshes; after each present, never faster than the rate it reports.
 void ADisplayALittleFasterThanItReports(Schedule schedule, Findings& findings) {
   SimulatedDisplay display;
-  FramePacer pacer = display.MakePacer({60, 0, schedule});
+  FramePacer pacer = display.MakePacer({.refreshHz = 60, .schedule = schedule});
   const auto presents = display.Run(pacer, 600, Display::WaitsForVsync, 61);
   ExpectRate(findings, FramesPerSecond(presents, 10), schedule == Schedule::Ahead ? 61 : 60,
              "on a 61 Hz display reported as 60 Hz");
@@ -168,7 +172,7 @@ void ADisplayALittleFasterThanItReports(Schedule schedule, Findings& findings) {
 
 void WithoutABoundEveryRefreshGetsAFrame(Schedule schedule, Findings& findings) {
   SimulatedDisplay display;
-  FramePacer pacer = display.MakePacer({144, 0, schedule});
+  FramePacer pacer = display.MakePacer({.refreshHz = 144, .schedule = schedule});
   const auto presents = display.Run(pacer, 600, Display::WaitsForVsync, 144);
   ExpectRate(findings, FramesPerSecond(presents, 10), 144, "under vsync at 144 Hz");
 }
@@ -178,7 +182,8 @@ void WithoutABoundEveryRefreshGetsAFrame(Schedule schedule, Findings& findings) 
 // a second, each at a refresh.
 void FastDisplay(Findings& findings, int refreshHz, bool waitsForVsync) {
   SimulatedDisplay display;
-  FramePacer pacer = display.MakePacer({refreshHz, 60, Schedule::Ahead});
+  FramePacer pacer = display.MakePacer(
+      {.refreshHz = refreshHz, .mostPerSecond = kMostFramesPerSecond, .schedule = Schedule::Ahead});
   const auto refresh = PeriodOf(refreshHz);
   const auto presents =
       display.Run(pacer, 600, waitsForVsync ? Display::WaitsForVsync : Display::ReturnsAtOnce, refreshHz);
@@ -199,6 +204,40 @@ void ABoundHoldsFastDisplaysToIt(Schedule, Findings& findings) {
   FastDisplay(findings, 240, false);
 }
 
+// Under the snowfall's bound, frames never come faster than it allows
+// whatever presenting costs: a present slow enough to pass for a vsync wait
+// (over a quarter of a refresh) must not make the pacer stop keeping time,
+// nor a display that refreshes a little faster than the bound.
+void TheBoundHoldsWhateverPresentingCosts(Schedule schedule, Findings& findings) {
+  const struct {
+    const char* What;
+    Display Presents;
+    Clock::duration Cost;  // of a slow present
+    double VsyncHz;        // of a present that waits for vsync
+    int ReportedHz;
+    double Rate;           // frames a second expected
+  } cases[] = {
+      {"5 ms presents", Display::SlowWithoutVsync, 5ms, 0, 60, 60},
+      {"13 ms presents", Display::SlowWithoutVsync, 13ms, 0, 60, 60},
+      {"13 ms presents, refresh unknown", Display::SlowWithoutVsync, 13ms, 0, 0, 60},
+      {"16 ms presents", Display::SlowWithoutVsync, 16ms, 0, 60, 1000.0 / 17},
+      {"24 ms presents", Display::SlowWithoutVsync, 24ms, 0, 60, 40},
+      {"vsync at 60 Hz", Display::WaitsForVsync, {}, 60, 60, 60},
+      {"vsync at 61 Hz, reported as 60 Hz", Display::WaitsForVsync, {}, 61, 60, 60},
+      {"vsync at 61 Hz, refresh unknown", Display::WaitsForVsync, {}, 61, 0, 60},
+  };
+  for (const auto& c : cases) {
+    SimulatedDisplay display;
+    display.SlowPresentsTake(c.Cost);
+    FramePacer pacer = display.MakePacer(
+        {.refreshHz = c.ReportedHz, .mostPerSecond = kMostFramesPerSecond, .schedule = schedule});
+    const auto presents = display.Run(pacer, 900, c.Presents, c.VsyncHz);
+    ExpectRate(findings, FramesPerSecond(presents, 100), c.Rate, c.What);
+    // Under vsync at the bound's own rate, no refresh is missed for it.
+    if (c.Presents == Display::WaitsForVsync && c.VsyncHz == 60) ExpectGapsBelow(findings, presents, 10, 20ms);
+  }
+}
+
 }  // namespace
 
 const std::vector<Case>& Cases() {
@@ -215,6 +254,7 @@ const std::vector<Case>& Cases() {
       // The Linux backend holds frames to 60 a second; the Windows backend
       // presents one a refresh.
       {"ABoundHoldsFastDisplaysToIt", {Schedule::Ahead}, ABoundHoldsFastDisplaysToIt},
+      {"TheBoundHoldsWhateverPresentingCosts", Both(), TheBoundHoldsWhateverPresentingCosts},
   };
   return cases;
 }

@@ -3,11 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "platform/directx.h"
 #include "platform/error.h"
+#include "platform/texture_picture.h"
 #include "test_pictures.h"
 
 namespace vintrel {
@@ -79,6 +81,30 @@ TEST_F(LoadPictureTest, FailsWithANegativeStatusNamingTheFile) {
       EXPECT_EQ(error.Number(), c.Status);
       EXPECT_LT(error.Number(), 0);
       EXPECT_NE(error.Description().find(c.Path.string()), std::string::npos) << error.Description();
+    }
+  }
+}
+
+TEST_F(LoadPictureTest, AFileCutShortWhileItIsReadIsRefusedNotShownWithBlackRows) {
+  // The size is taken when the file is opened; the file then loses its end,
+  // as it might while another program rewrites it.
+  const Picture picture = MakePicture(16, 16, std::vector<std::uint32_t>(256, 0xFF808080U));
+  const std::vector<std::uint8_t> bytes = Bmp24(picture);
+  const auto path = folder_.Path() / "vintrel.bmp";
+  for (const std::size_t kept : {std::size_t{0}, std::size_t{30}, std::size_t{54 + 48 * 8}, bytes.size() - 1}) {
+    SCOPED_TRACE(std::to_string(kept) + " of " + std::to_string(bytes.size()) + " bytes left");
+    test::WriteFile(path, bytes);
+    const std::string what = "\"" + path.string() + "\"";
+    StdioPictureFile file(path.string(), what);
+    std::filesystem::resize_file(path, kept);
+    try {
+      static_cast<void>(LoadTexturePicture(file, what, TextureRequest{}));
+      ADD_FAILURE() << "loaded";
+    } catch (const Error& error) {
+      EXPECT_EQ(error.Number(), D3DXERR_INVALIDDATA);
+      EXPECT_EQ(error.Description(), "The picture file " + what + " became shorter while it was read: it had " +
+                                         std::to_string(bytes.size()) + " bytes when it was opened, and ended after " +
+                                         std::to_string(kept) + ".");
     }
   }
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <optional>
 #include <string>
 
@@ -28,10 +30,32 @@ TEST(ParseNumber, AcceptsDecimalNumbersAndNothingElse) {
   }
 }
 
-TEST(ParseNumber, HugeAndTinyExponentsKeepTheirMagnitude) {
-  EXPECT_EQ(ParseNumber("1e400"), std::numeric_limits<double>::infinity());
-  EXPECT_EQ(ParseNumber("-1e400"), -std::numeric_limits<double>::infinity());
-  EXPECT_EQ(ParseNumber("1e-400"), 0.0);
+TEST(ParseNumber, NumbersBeyondADoubleKeepTheirMagnitude) {
+  // Judged by the number's value, not by its exponent's sign alone.
+  constexpr double kInfinity = std::numeric_limits<double>::infinity();
+  const std::string zeros(400, '0');
+  const std::string nines(40, '9');
+  const ParseCase cases[] = {
+      {"1e400", kInfinity},
+      {"-1e400", -kInfinity},
+      {"1e-400", 0.0},
+      {"-1e-400", -0.0},
+      {"1" + zeros + "e-1", kInfinity},     // 1e399
+      {"-1" + zeros + "e-91", -kInfinity},  // -1e309
+      {"1" + zeros + ".5e-90", kInfinity},
+      {"0." + zeros + "1e-1", 0.0},   // 1e-402
+      {"0." + zeros + "1e+70", 0.0},  // 1e-331: a positive exponent, and still tiny
+      {"1e" + nines, kInfinity},
+      {"1e-" + nines, 0.0},
+      {"0.00001e" + nines, kInfinity},
+      {"1" + zeros + "e-" + nines, 0.0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text.substr(0, 20) + "... (" + std::to_string(c.text.size()) + " characters)");
+    ASSERT_TRUE(ParseNumber(c.text).has_value());
+    EXPECT_EQ(*ParseNumber(c.text), *c.value);
+    EXPECT_EQ(std::signbit(*ParseNumber(c.text)), std::signbit(*c.value));
+  }
 }
 
 TEST(CIntFromText, RoundsHalvesToEven) {
