@@ -99,9 +99,9 @@ FrameContents Classify(const Screenshot& shot, const Picture& backdrop) {
   const ScratchFolder folder;
   WritePpm(folder.Path() / "backdrop.ppm", backdrop);
   WritePpm(folder.Path() / "screenshot.ppm", shot);
-  const std::string output = OutputOf("python3 " + Quoted(VINTREL_FRAME_ON_SCREEN) + " --counts " +
-                                      Quoted(folder.Path() / "backdrop.ppm") + " " +
-                                      Quoted(folder.Path() / "screenshot.ppm"));
+  const std::string output =
+      OutputOf("python3 " + Quoted(VINTREL_FRAME_ON_SCREEN) + " --counts " +
+               Quoted(folder.Path() / "backdrop.ppm") + " " + Quoted(folder.Path() / "screenshot.ppm"));
   // One line: "FILE: band_black=N band_flake=N ...".
   std::map<std::string, int> counts;
   std::istringstream words(output.substr(output.find(": ") + 2));
