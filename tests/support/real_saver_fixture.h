@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/frame_check.h"
 #include "platform/picture.h"
+#include "tests/support/frame_on_screen.h"
 #include "tests/support/saver_process.h"
 #include "tests/support/x_screen.h"
 

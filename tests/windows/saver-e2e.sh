@@ -126,13 +126,23 @@ pointer_at() { xdotool getmouselocation | sed 's/^x:\([0-9]*\) y:\([0-9]*\) .*/\
 
 screenshot() { xwd -root -silent | convert xwd:- "ppm:$1"; }
 
+# Whether the screenshots show the frame (tests/support/frame_on_screen.py)
+# and, given two, moving: flakes in the flake picture's colours, the backdrop
+# as the texel under a pixel or one beside it (for Wine's sampling steps), at
+# most 100 pixels unexplained, at least 100 of flakes.
+frame_check() {
+  "$here/../support/frame_on_screen.py" --flakes "$VW_WORK/flake.ppm" --slack 1 \
+    --least-backdrop $((630 * 470 * 9 / 10)) --most-unexplained 100 --least-flakes 100 --flakes-on-bands-count \
+    --moved-every 2 "$VW_WORK/backdrop.ppm" "$@"
+}
+
 # Polls until a screenshot passes the frame check; the last one is kept.
 expect_frames() {
   convert "$build/vintrel.bmp" "ppm:$VW_WORK/backdrop.ppm"
   convert "$build/flake.bmp" "ppm:$VW_WORK/flake.ppm"
   local deadline=$((SECONDS + 90))
   until screenshot "$VW_WORK/first.ppm" &&
-        "$here/frame-check.py" "$VW_WORK/first.ppm" "$VW_WORK/backdrop.ppm" "$VW_WORK/flake.ppm" >"$VW_WORK/check.txt"; do
+        frame_check "$VW_WORK/first.ppm" >"$VW_WORK/check.txt"; do
     kill -0 "$pid" 2>/dev/null || { cat "$VW_LOG" >&2; fail "the saver ended before drawing a frame"; }
     ((SECONDS < deadline)) || { cat "$VW_WORK/check.txt" >&2; fail "no frame as expected within 90s"; }
     sleep 1
@@ -141,7 +151,7 @@ expect_frames() {
   # Frames go on: the flakes have moved a second later.
   sleep 1
   screenshot "$VW_WORK/second.ppm"
-  "$here/frame-check.py" "$VW_WORK/second.ppm" "$VW_WORK/backdrop.ppm" "$VW_WORK/flake.ppm" "$VW_WORK/first.ppm" ||
+  frame_check "$VW_WORK/first.ppm" "$VW_WORK/second.ppm" ||
     fail "the next frame is not as expected, or nothing moved"
 }
 
@@ -194,7 +204,7 @@ case $case in
     kill -0 "$pid" 2>/dev/null || fail "the saver ended by itself with the pointer resting at $x $y"
     [[ $(pointer_at) == "$x $y" ]] || fail "something moved the pointer to $(pointer_at)"
     screenshot "$VW_WORK/later.ppm"
-    "$here/frame-check.py" "$VW_WORK/later.ppm" "$VW_WORK/backdrop.ppm" "$VW_WORK/flake.ppm" "$VW_WORK/second.ppm" ||
+    frame_check "$VW_WORK/second.ppm" "$VW_WORK/later.ppm" ||
       fail "frames stopped while the pointer rested"
     since=$(now_ms)
     press_a_key

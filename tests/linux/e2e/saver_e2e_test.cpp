@@ -20,7 +20,7 @@
 #include <sstream>
 #include <thread>
 
-#include "tests/support/frame_check.h"
+#include "tests/support/frame_on_screen.h"
 #include "tests/support/real_saver_fixture.h"
 #include "platform/run_outcome.h"
 #include "tests/support/saver_process.h"

@@ -17,7 +17,7 @@
 
 #include "platform/run_outcome.h"
 #include "test_host_window.h"
-#include "tests/support/frame_check.h"
+#include "tests/support/frame_on_screen.h"
 #include "tests/support/real_saver_fixture.h"
 #include "tests/support/saver_process.h"
 #include "tests/support/x_screen.h"

@@ -11,7 +11,7 @@ set -euo pipefail
 kit=$PWD
 program=$kit/program/vintrel
 backdrop=$kit/program/vintrel.bmp
-frame_on_screen=$kit/tests/linux/xscreensaver/frame_on_screen.py
+frame_on_screen=$kit/tests/support/frame_on_screen.py
 work=$kit/work
 mkdir -p "$work"
 export XDG_CONFIG_HOME=$work/config
@@ -90,7 +90,7 @@ shows_frame() {
     grim -t ppm -o "$output" "$work/first.ppm"
     sleep 0.3
     grim -t ppm -o "$output" "$work/second.ppm"
-    if python3 "$frame_on_screen" "$backdrop" "$work/first.ppm" "$work/second.ppm" 0 0 1280 720 >"$work/frame.txt"; then
+    if python3 "$frame_on_screen" --window 0 0 1280 720 "$backdrop" "$work/first.ppm" "$work/second.ppm" >"$work/frame.txt"; then
       return 0
     fi
     saver_runs || break

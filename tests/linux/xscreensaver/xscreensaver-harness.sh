@@ -102,13 +102,15 @@ xss_wait_for_no_vintrel() {
 # xss_frame_shown BACKDROP DIR [X Y W H]: the saver's moving frame fills the
 # 640 x 480 screen, or shows in that window of the screen, within 10 seconds.
 xss_frame_shown() {
-  local backdrop=$1 dir=$2 tries
+  local backdrop=$1 dir=$2 tries window=()
   shift 2
+  (($# == 0)) || window=(--window "$@")
   for tries in $(seq 20); do
     xwd -root -silent | convert xwd:- "$dir/first.ppm"
     sleep 0.3
     xwd -root -silent | convert xwd:- "$dir/second.ppm"
-    if python3 "$(dirname "${BASH_SOURCE[0]}")/frame_on_screen.py" "$backdrop" "$dir/first.ppm" "$dir/second.ppm" "$@"; then
+    if python3 "$(dirname "${BASH_SOURCE[0]}")/../../support/frame_on_screen.py" "${window[@]}" \
+         "$backdrop" "$dir/first.ppm" "$dir/second.ppm"; then
       return 0
     fi
     sleep 0.2

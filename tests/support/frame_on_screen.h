@@ -1,7 +1,9 @@
 #pragma once
-// What a screenshot of the saver shows, pixel by pixel: the black bands
-// along the top and left edges, the backdrop stretched over the rest, and
-// white flakes over both.
+// What a screenshot of the saver shows, pixel by pixel, as the one frame
+// checker of every test counts it (tests/support/frame_on_screen.py): the
+// black bands along the top and left edges, the backdrop stretched over the
+// rest, and white flakes over both. Plus the cuts of a screenshot the tests
+// take before they ask.
 
 #include "platform/picture.h"
 #include "tests/support/x_screen.h"
@@ -20,7 +22,8 @@ struct FrameContents {
   [[nodiscard]] int BackdropPixels() const { return Backdrop + White + Other; }
 };
 
-// The screenshot must be of a 640 x 480 screen.
+// The screenshot must be of a 640 x 480 screen. Throws std::runtime_error
+// when the checker can't be run or says why it can't count.
 FrameContents Classify(const Screenshot& shot, const Picture& backdrop);
 
 // The part of a screenshot at x, y of the given size.
