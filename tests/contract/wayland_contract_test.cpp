@@ -16,6 +16,8 @@
 #include "tests/support/test_forms.h"
 #include "linux_contract_host.h"
 #include "platform/directx.h"
+#include "platform/linux/display/display_path.h"
+#include "platform/linux/wayland/wayland_display.h"
 
 namespace vintrel::contract {
 namespace {
@@ -124,3 +126,25 @@ TEST(WaylandRuntimeTest, AnIdleSaverWindowClosesOnAKey) {
 
 }  // namespace
 }  // namespace vintrel::contract
+
+namespace vintrel::linux_backend {
+namespace {
+
+// What the saver paces its frames by on Wayland: the fastest output's
+// refresh as the compositor tells it, and again when a mode changes.
+TEST(WaylandRuntimeTest, TheOutputsRefreshIsReadFromTheirModes) {
+  std::string why;
+  const std::shared_ptr<wayland::Display> display = wayland::Display::Connect(nullptr, kDisplayPatience, why);
+  ASSERT_TRUE(display) << why;
+  EXPECT_EQ(display->FastestRefreshHz(), 60);
+  const std::uint64_t before = display->OutputsGeneration();
+  ASSERT_EQ(std::system("swaymsg -q output HEADLESS-1 mode 1280x720@30Hz"), 0);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (display->OutputsGeneration() == before && std::chrono::steady_clock::now() < deadline) {
+    ASSERT_TRUE(display->Dispatch(std::chrono::milliseconds(100)));
+  }
+  EXPECT_EQ(display->FastestRefreshHz(), 30);
+}
+
+}  // namespace
+}  // namespace vintrel::linux_backend

@@ -36,10 +36,12 @@ void OutputGeometry(void*, wl_output*, std::int32_t, std::int32_t, std::int32_t,
                     const char*, const char*, std::int32_t) {}
 
 struct OutputEvents {
-  static void Mode(void* data, wl_output*, std::uint32_t flags, std::int32_t width, std::int32_t height, std::int32_t) {
+  static void Mode(void* data, wl_output*, std::uint32_t flags, std::int32_t width, std::int32_t height,
+                   std::int32_t refresh) {
     if ((flags & WL_OUTPUT_MODE_CURRENT) != 0) {
       OutputOf(data).modeWidth = width;
       OutputOf(data).modeHeight = height;
+      OutputOf(data).refreshMilliHz = std::max(0, refresh);
     }
   }
   static void Scale(void* data, wl_output*, std::int32_t factor) { OutputOf(data).scale = std::max(1, factor); }
@@ -194,6 +196,14 @@ Output::~Output() {
       wl_output_destroy(output);
     }
   }
+}
+
+int Display::FastestRefreshHz() const noexcept {
+  int fastest = 0;
+  for (const auto& output : outputs_) {
+    fastest = std::max(fastest, output->refreshMilliHz);
+  }
+  return (fastest + 500) / 1000;
 }
 
 bool Display::Broken() const { return wl_display_get_error(display_) != 0; }

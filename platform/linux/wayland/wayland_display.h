@@ -36,6 +36,7 @@ struct Output {
   wl_output* output = nullptr;
   int modeWidth = 0;  // the current mode, in the output's pixels
   int modeHeight = 0;
+  int refreshMilliHz = 0;  // the current mode's; 0: not told
   int scale = 1;
   bool described = false;  // its first "done" has come
   Display* display = nullptr;
@@ -62,6 +63,9 @@ class Display {
   [[nodiscard]] Seat& TheSeat() const noexcept { return *seat_; }
 
   [[nodiscard]] const std::vector<std::unique_ptr<Output>>& Outputs() const noexcept { return outputs_; }
+  // The fastest refresh of the outputs, in whole hertz rounded to the
+  // nearest; 0 when none is told.
+  [[nodiscard]] int FastestRefreshHz() const noexcept;
   // Goes up whenever an output comes, goes or changes its mode or scale.
   [[nodiscard]] std::uint64_t OutputsGeneration() const noexcept { return outputsGeneration_; }
 

@@ -104,7 +104,12 @@ KeyBytes WaylandInputState::ReadKeyboard() {
   return keys;
 }
 
-void WaylandInputState::StartKeyboard() { keysPressed_.fill(0); }
+void WaylandInputState::StartKeyboard() {
+  // Keys held now count once let go and pressed again, as every input
+  // source has it, however recently they went down.
+  keysPressed_.fill(0);
+  keysHeld_.reset();
+}
 
 PointerReading WaylandInputState::ReadPointer() {
   PointerReading reading;

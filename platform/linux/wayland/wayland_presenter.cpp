@@ -10,15 +10,28 @@ namespace vintrel::linux_backend {
 
 namespace {
 
-constexpr int kFramesPerSecond = 60;
+// One step of the snow a refresh of the fastest output, 60 a second at
+// most (0, unknown: 60); frame callbacks on top hold back an output that
+// shows fewer.
+FramePacer::Rule RuleFor(int refreshHz) {
+  return FramePacer::Rule{.refreshHz = refreshHz, .mostPerSecond = kMostFramesPerSecond,
+                          .schedule = FramePacer::Schedule::Ahead};
+}
 
 }  // namespace
 
-// Wayland tells no refresh rate a client could pace by before it shows
-// frames: the pacer's own 60 a second, frame callbacks on top.
 WaylandPresenter::WaylandPresenter(std::shared_ptr<wayland::SaverSurfaces> surfaces)
     : surfaces_(std::move(surfaces)),
-      pacer_(FramePacer::Rule{0, kFramesPerSecond, FramePacer::Schedule::Ahead}, FramePacer::StandardTiming()) {}
+      refreshHz_(surfaces_->Connection().FastestRefreshHz()),
+      pacer_(RuleFor(refreshHz_), FramePacer::StandardTiming()) {}
+
+void WaylandPresenter::FollowTheRefresh() {
+  const int refreshHz = surfaces_->Connection().FastestRefreshHz();
+  if (refreshHz != refreshHz_) {
+    refreshHz_ = refreshHz;
+    pacer_ = FramePacer(RuleFor(refreshHz_), FramePacer::StandardTiming());
+  }
+}
 
 void WaylandPresenter::PresentFrame(const software_device::Frame& frame) { Present(frame, nullptr); }
 
@@ -29,6 +42,7 @@ void WaylandPresenter::PresentChanges(const software_device::Frame& frame,
 
 void WaylandPresenter::Present(const software_device::Frame& frame,
                                std::span<const software_device::FrameRect> const* changed) {
+  FollowTheRefresh();
   pacer_.BeforePresent();
   wayland::Display& display = surfaces_->Connection();
   // Releases, frame callbacks and configures that came meanwhile.

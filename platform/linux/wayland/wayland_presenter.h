@@ -31,7 +31,12 @@ class WaylandPresenter final : public software_device::FramePresenter {
  private:
   void Present(const software_device::Frame& frame, std::span<const software_device::FrameRect> const* changed);
 
+  // The outputs' refresh, told later than the presenter is made and changing
+  // with them: the pacer follows it.
+  void FollowTheRefresh();
+
   std::shared_ptr<wayland::SaverSurfaces> surfaces_;
+  int refreshHz_ = 0;
   FramePacer pacer_;
 };
 

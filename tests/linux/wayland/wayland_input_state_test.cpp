@@ -50,9 +50,15 @@ TEST(WaylandInputStateTest, AKeyTappedBetweenReadingsReadsOnceAndALeaveLetsHeldK
   EXPECT_EQ(state.ReadKeyboard()[kDikA], 1) << "the press still counts";
   EXPECT_FALSE(AnyKey(state.ReadKeyboard())) << "no release comes once the keyboard has left";
 
+  // Pressed after the keyboard came but before the run's first reading: as
+  // a key held at the start, it counts once let go and pressed again.
   state.Key(kKeyA, true);
   state.StartKeyboard();
-  EXPECT_EQ(state.ReadKeyboard()[kDikA], 1) << "held through the start: down";
+  EXPECT_FALSE(AnyKey(state.ReadKeyboard())) << "held through the start";
+  state.Key(kKeyA, false);
+  EXPECT_FALSE(AnyKey(state.ReadKeyboard()));
+  state.Key(kKeyA, true);
+  EXPECT_EQ(state.ReadKeyboard()[kDikA], 1);
 }
 
 TEST(WaylandInputStateTest, OnlyMovementAfterThePointersFirstPositionCounts) {
