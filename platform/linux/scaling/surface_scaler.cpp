@@ -117,21 +117,24 @@ void SurfaceScaler::DrawChangedAs(const Frame& frame, std::uint8_t* target, int 
     if (x0 >= x1 || y0 >= y1) continue;
     const Pixel* previousOut = nullptr;
     for (int y = y0; y < y1; ++y) {
-      // Picture pixel (x, y) is at view pixel (fit + x - view).
-      Pixel* out = reinterpret_cast<Pixel*>(target + static_cast<std::ptrdiff_t>(y - viewY0) * pitch) - viewX0;
+      // Picture pixel (x, y) is at view pixel (fit + x - view): `out` is
+      // picture pixel x0 of this row, which the view holds.
+      Pixel* out = reinterpret_cast<Pixel*>(target + static_cast<std::ptrdiff_t>(y - viewY0) * pitch) + (x0 - viewX0);
+      const auto width = static_cast<std::size_t>(x1 - x0);
       if (previousOut != nullptr && sourceRow_[static_cast<std::size_t>(y)] == sourceRow_[static_cast<std::size_t>(y - 1)]) {
         // The same frame row again.
-        std::memcpy(out + x0, previousOut + x0, static_cast<std::size_t>(x1 - x0) * sizeof(Pixel));
+        std::memcpy(out, previousOut, width * sizeof(Pixel));
         previousOut = out;
         continue;
       }
       const std::uint16_t* source =
           frame.Pixels.data() + static_cast<std::size_t>(sourceRow_[static_cast<std::size_t>(y)]) * Frame::kWidth;
+      const std::uint16_t* columns = sourceColumn_.data() + x0;
       if (fit_.Width <= Frame::kWidth) {
-        for (int x = x0; x < x1; ++x) out[x] = static_cast<Pixel>(colours_[source[sourceColumn_[static_cast<std::size_t>(x)]]]);
+        for (std::size_t k = 0; k < width; ++k) out[k] = static_cast<Pixel>(colours_[source[columns[k]]]);
       } else {
-        ConvertRow(source, sourceColumn_[static_cast<std::size_t>(x0)], sourceColumn_[static_cast<std::size_t>(x1 - 1)]);
-        for (int x = x0; x < x1; ++x) out[x] = static_cast<Pixel>(row_[sourceColumn_[static_cast<std::size_t>(x)]]);
+        ConvertRow(source, columns[0], columns[width - 1]);
+        for (std::size_t k = 0; k < width; ++k) out[k] = static_cast<Pixel>(row_[columns[k]]);
       }
       previousOut = out;
     }
@@ -142,16 +145,17 @@ void SurfaceScaler::DrawChangedAs(const Frame& frame, std::uint8_t* target, int 
 template <typename Pixel>
 void SurfaceScaler::DrawAs(const Frame& frame, std::uint8_t* target, int pitch) {
   const auto black = static_cast<Pixel>(black_);
-  // Row y, column x of the whole target, as held.
+  // The held part of row y of the whole target: its first pixel is column
+  // view_.X, so column x is at x - view_.X.
   const auto rowAt = [&](int y) {
-    return reinterpret_cast<Pixel*>(target + static_cast<std::ptrdiff_t>(y - view_.Y) * pitch) - view_.X;
+    return reinterpret_cast<Pixel*>(target + static_cast<std::ptrdiff_t>(y - view_.Y) * pitch);
   };
   const int left = view_.X, right = view_.X + view_.Width;
   const int top = view_.Y, bottom = view_.Y + view_.Height;
   const int pictureLeft = std::clamp(fit_.X, left, right), pictureRight = std::clamp(fit_.X + fit_.Width, left, right);
   const int pictureTop = std::clamp(fit_.Y, top, bottom), pictureBottom = std::clamp(fit_.Y + fit_.Height, top, bottom);
   const auto fillBlack = [&](Pixel* row, int from, int to) {
-    if (to > from) std::fill(row + from, row + to, black);
+    if (to > from) std::fill(row + (from - left), row + (to - left), black);
   };
   for (int y = top; y < pictureTop; ++y) fillBlack(rowAt(y), left, right);
   for (int y = pictureBottom; y < bottom; ++y) fillBlack(rowAt(y), left, right);
@@ -163,18 +167,20 @@ void SurfaceScaler::DrawAs(const Frame& frame, std::uint8_t* target, int pitch) 
         frame.Pixels.data() + static_cast<std::size_t>(sourceRow_[static_cast<std::size_t>(y - fit_.Y)]) * Frame::kWidth;
     if (source == previousSource) {
       // The same frame row again.
-      std::memcpy(row + left, previousRow + left, static_cast<std::size_t>(right - left) * sizeof(Pixel));
+      std::memcpy(row, previousRow, static_cast<std::size_t>(right - left) * sizeof(Pixel));
       continue;
     }
     fillBlack(row, left, pictureLeft);
     if (pictureRight > pictureLeft) {
-      const auto first = static_cast<std::size_t>(pictureLeft - fit_.X), last = static_cast<std::size_t>(pictureRight - fit_.X);
-      Pixel* out = row + fit_.X;
+      // The picture's columns that are held, and where the first of them is.
+      const auto width = static_cast<std::size_t>(pictureRight - pictureLeft);
+      const std::uint16_t* columns = sourceColumn_.data() + (pictureLeft - fit_.X);
+      Pixel* out = row + (pictureLeft - left);
       if (fit_.Width <= Frame::kWidth) {
-        for (std::size_t x = first; x < last; ++x) out[x] = static_cast<Pixel>(colours_[source[sourceColumn_[x]]]);
+        for (std::size_t k = 0; k < width; ++k) out[k] = static_cast<Pixel>(colours_[source[columns[k]]]);
       } else {
-        ConvertRow(source, sourceColumn_[first], sourceColumn_[last - 1]);
-        for (std::size_t x = first; x < last; ++x) out[x] = static_cast<Pixel>(row_[sourceColumn_[x]]);
+        ConvertRow(source, columns[0], columns[width - 1]);
+        for (std::size_t k = 0; k < width; ++k) out[k] = static_cast<Pixel>(row_[columns[k]]);
       }
     }
     fillBlack(row, pictureRight, right);
