@@ -107,6 +107,18 @@ struct X11InputSource::Connection {
     xinputOpcode = opcode;
   }
 
+  // Whether a raw motion has the pointer's x or y (axes 0 and 1) move.
+  static bool MovesThePointer(const XIRawEvent& raw) {
+    const XIValuatorState& axes = raw.valuators;
+    int value = 0;  // the values come for the axes set in the mask, in order
+    for (int axis = 0; axis < axes.mask_len * 8; ++axis) {
+      if (!XIMaskIsSet(axes.mask, axis)) continue;
+      if (axis <= 1 && raw.raw_values[value] != 0.0) return true;
+      ++value;
+    }
+    return false;
+  }
+
   // Takes in the events that have arrived, without asking the server.
   void ReadEvents(Forget forget = Forget::Nothing) {
     while (XPending(display.get()) > 0) {
@@ -154,7 +166,9 @@ struct X11InputSource::Connection {
           break;
         }
         case XI_RawMotion:
-          pointerMoved = true;
+          // Of the pointer's x or y: a wheel tells its turns as motion of
+          // scroll axes too (XWayland does), which is no movement.
+          pointerMoved = pointerMoved || MovesThePointer(*raw);
           break;
         default:
           break;

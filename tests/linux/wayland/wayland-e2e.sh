@@ -369,6 +369,19 @@ case_sigterm_ends_it() { # --outputs 2
 # so Xwayland's idea of its place is stale until the saver's window maps and
 # the pointer enters it. That jump is no movement (it used to end the saver
 # about 0.2 s after it started); a motion after it still ends the run.
+# XWayland tells a wheel turn as a raw motion too, of its scroll axes only:
+# it is no movement, and not the pointer's first real position either.
+case_under_xwayland_a_wheel_turn_keeps_it_running() { # --outputs 2 --xwayland
+  start_pointer
+  move_cursor 200 200
+  sleep 0.3
+  start "${choose_x11[@]}" "$program" /s
+  wait_until 20 has_window "$saver" xwayland || fail "no window of the saver's in sway's windows: $(views)"
+  pointer wheel 1
+  expect_running 2 "a wheel turn as its window mapped under a pointer last moved outside X"
+  move_cursor 1 0
+  expect_end 1 0 "then a motion"
+}
 case_under_xwayland_a_stale_pointer_keeps_it_running() { # --outputs 2 --xwayland
   start_pointer
   move_cursor 200 200
