@@ -20,9 +20,6 @@ namespace {
 
 using software_device::Frame;
 
-// The snowfall's pace, whatever the display's refresh.
-constexpr int kFramesPerSecond = 60;
-
 int RefreshRateOf(SDL_Window* window) {
   SDL_DisplayMode mode{};
   const int display = SDL_GetWindowDisplayIndex(window);
@@ -108,7 +105,8 @@ bool SdlFramePresenter::StartRenderer() {
     return false;
   }
   rendererPacer_ = std::make_unique<FramePacer>(
-      FramePacer::Rule{RefreshRateOf(window_->Get()), kFramesPerSecond, FramePacer::Schedule::Ahead},
+      FramePacer::Rule{.refreshHz = RefreshRateOf(window_->Get()), .mostPerSecond = kMostFramesPerSecond,
+                       .schedule = FramePacer::Schedule::Ahead},
       FramePacer::StandardTiming());
   return true;
 }

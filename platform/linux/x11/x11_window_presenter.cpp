@@ -31,9 +31,6 @@ namespace {
 using software_device::Frame;
 using software_device::FrameRect;
 
-// The snowfall moves one step a frame, at the pace of the 60 Hz display it
-// was made for, whatever this display's refresh.
-constexpr int kFramesPerSecond = 60;
 // Longer than any put takes: past it the server is taken to be stuck.
 constexpr int kMostPutWaitMilliseconds = 500;
 
@@ -252,7 +249,8 @@ struct X11WindowPresenter::Connection {
 };
 
 X11WindowPresenter::X11WindowPresenter(XWindowId window, std::vector<ScreenRect> outputs)
-    : x_(std::make_unique<Connection>()), pacer_(FramePacer::Rule{kFramesPerSecond, 0, FramePacer::Schedule::Ahead}, FramePacer::StandardTiming()) {
+    : x_(std::make_unique<Connection>()), pacer_(FramePacer::Rule{.refreshHz = 0, .mostPerSecond = kMostFramesPerSecond, .schedule = FramePacer::Schedule::Ahead},
+             FramePacer::StandardTiming()) {
   Connection& x = *x_;
   x.display = OpenOwnDisplay();
   if (!x.display) NotAvailable("Cannot reach the X display to draw the saver window");

@@ -128,6 +128,19 @@ TEST_F(KeyFileSettingsTest, ValuesComeBackExactlyAsSaved) {
   }
 }
 
+TEST_F(KeyFileSettingsTest, SavesOverAFileWrittenByHandDoNotMakeItGrow) {
+  // Comments, blank lines and groups of a file written by hand: the first
+  // save may lay them out anew, the saves after it leave the file as it is.
+  WriteBytes(File(), "# top\n[Settings]\nNumber of Snowflakes=5\n\n\n# about the rest\n[Other]\na=1\n[Third]\nb=2\n\n");
+  KeyFileSettings{}.Save(kApp, kSection, kKey, "7");
+  const std::string laidOut = ReadBytes(File());
+  for (int save = 0; save < 5; ++save) {
+    KeyFileSettings{}.Save(kApp, kSection, kKey, "7");
+    KeyFileSettings{}.Save(kApp, "Other", "a", "1");
+  }
+  EXPECT_EQ(ReadBytes(File()), laidOut);
+}
+
 TEST_F(KeyFileSettingsTest, DefaultComesBackWhenNothingIsStored) {
   EXPECT_EQ(Stored(), "100") << "no file at all";
   EXPECT_FALSE(std::filesystem::exists(sandbox_.ConfigHome())) << "reading must not create anything";
