@@ -3,8 +3,8 @@
 #include "platform/windows/status.h"
 
 #define DIRECTINPUT_VERSION 0x0800
-#include <windows.h>
 #include <dinput.h>
+#include <windows.h>
 
 namespace vintrel::windows_backend {
 namespace {
@@ -19,17 +19,13 @@ std::optional<CursorPoint> CursorPosition() {
   return CursorPoint{point.x, point.y};
 }
 
-// The keys the system has down now, by DirectInput key code (the scan code,
-// 0x80 added for the extended ones), as DirectInput may not know of keys
-// pressed before it was acquired.
+// The keys the system has down now, by DirectInput key code, as DirectInput
+// may not know of keys pressed before it was acquired.
 KeyStates KeysDownNow() {
   KeyStates down{};
   for (UINT key = 1; key < 255; ++key) {
     if ((GetAsyncKeyState(static_cast<int>(key)) & 0x8000) == 0) continue;
-    const UINT scan = MapVirtualKeyW(key, MAPVK_VK_TO_VSC_EX);
-    if ((scan & 0xFFU) == 0) continue;
-    const bool extended = (scan >> 8U) == 0xE0U || (scan >> 8U) == 0xE1U;
-    down[(scan & 0x7FU) | (extended ? 0x80U : 0U)] = 1;
+    if (const auto code = DirectInputKeyCode(key, MapVirtualKeyW(key, MAPVK_VK_TO_VSC_EX))) down[*code] = 1;
   }
   return down;
 }
