@@ -3,8 +3,9 @@
 #include "platform/windows/status.h"
 
 #define DIRECTINPUT_VERSION 0x0800
-#include <dinput.h>
 #include <windows.h>
+
+#include <dinput.h>
 
 namespace vintrel::windows_backend {
 namespace {
