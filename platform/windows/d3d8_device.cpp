@@ -51,7 +51,7 @@ WindowsDevice::WindowsDevice(ComPtr<IDirect3DDevice8> device, const vintrel::D3D
       // Without vsync (Wine on a display with no GPU, for one) Present
       // returns at once, and the snowfall, a fixed step a frame, would fall
       // as many times too fast as frames come too often.
-      pacer_(FramePacer::Rule{static_cast<int>(RefreshRate(device_.Get())), 0, FramePacer::Schedule::AfterPresent},
+      pacer_(FramePacer::Rule{RefreshRateToPaceBy(RefreshRate(device_.Get())), 0, FramePacer::Schedule::AfterPresent},
              WindowsFrameTiming()) {
   SetOwnStates();
 }
