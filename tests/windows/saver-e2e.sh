@@ -2,7 +2,9 @@
 # saver-e2e.sh TEMPLATE BUILD_DIR CASE [ARGUMENTS...]: vintrel.scr run under
 # Wine as the screen-saver host and the user would, on a private 640x480x16 X
 # display and a private copy of the Wine prefix. The display starts with the
-# pointer at its centre.
+# pointer at its centre. The cases named monitors_* run on monitors of their
+# own instead (with-monitors), given as their first two arguments: the
+# depth and the sizes (WxH,WxH, the primary first).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/wine-lib.sh"
@@ -18,10 +20,14 @@ if [[ ${1:-} != --on-display ]]; then
   cp "$build/vintrel.scr" "$build/flake.bmp" "$app/"
   case $case in
     missing_picture_shows_box_then_ends) ;;
-    unreadable_picture_shows_box_on_screen) : >"$app/vintrel.bmp" ;;
+    unreadable_picture_shows_box_on_screen | monitors_setup_failure_box_on_screen) : >"$app/vintrel.bmp" ;;
     *) cp "$build/vintrel.bmp" "$app/" ;;
   esac
-  "$here/../support/with-xvfb" 640x480x16 -- "$0" --on-display "$case" "$app" "$build" "$@"
+  if [[ $case == monitors_* ]]; then
+    "$here/with-monitors" --depth "$1" "$2" -- "$0" --on-display "$case" "$app" "$build" "$@"
+  else
+    "$here/../support/with-xvfb" 640x480x16 -- "$0" --on-display "$case" "$app" "$build" "$@"
+  fi
   exit $?
 fi
 case=$2 app=$3 build=$4
@@ -143,6 +149,49 @@ expect_frames() {
   screenshot "$VW_WORK/second.ppm"
   "$here/frame-check.py" "$VW_WORK/second.ppm" "$VW_WORK/backdrop.ppm" "$VW_WORK/flake.ppm" "$VW_WORK/first.ppm" ||
     fail "the next frame is not as expected, or nothing moved"
+}
+
+# The monitors as the X server has them now, primary first: WxH+X+Y each.
+monitor_areas() { xrandr | sed -n 's/^DUMMY[0-9]* connected \(primary \)\{0,1\}\([0-9]*x[0-9]*+[0-9]*+[0-9]*\).*/\2/p'; }
+
+# Polls until every monitor shows the frame at its fit; then, a second
+# later, that the flakes have moved on every one. Screenshots by import
+# (xwd gives wrong colours on this server).
+expect_frames_on_every_monitor() {
+  convert "$build/vintrel.bmp" "ppm:$VW_WORK/backdrop.ppm"
+  convert "$build/flake.bmp" "ppm:$VW_WORK/flake.ppm"
+  local deadline=$((SECONDS + 90)) area all
+  all_monitors_show() {
+    local area
+    import -window root "ppm:$1" 2>/dev/null || return 1
+    for area in $(monitor_areas); do
+      "$here/frame-check.py" "$1" "$VW_WORK/backdrop.ppm" "$VW_WORK/flake.ppm" ${2:+"$2"} --area "$area" \
+        >>"$VW_WORK/check.txt" || return 1
+    done
+  }
+  : >"$VW_WORK/check.txt"
+  until all_monitors_show "$VW_WORK/first.ppm"; do
+    kill -0 "$pid" 2>/dev/null || { cat "$VW_LOG" >&2; fail "the saver ended before every monitor showed a frame"; }
+    ((SECONDS < deadline)) || { cat "$VW_WORK/check.txt" >&2; fail "no frame on every monitor within 90s"; }
+    : >"$VW_WORK/check.txt"
+    sleep 1
+  done
+  cat "$VW_WORK/check.txt"
+  sleep 1
+  : >"$VW_WORK/check.txt"
+  all_monitors_show "$VW_WORK/second.ppm" "$VW_WORK/first.ppm" ||
+    { cat "$VW_WORK/check.txt" >&2; fail "the next frame is not as expected on every monitor, or nothing moved"; }
+  cp "$VW_WORK/second.ppm" "$VW_WORK/first.ppm"
+}
+
+# The pointer put to rest on the monitor named (primary or second), off its
+# centre, before the saver starts.
+rest_pointer_on() {
+  local area w h x y
+  area=$(monitor_areas | sed -n "$([[ $1 == primary ]] && echo 1 || echo 2)p")
+  IFS='x+' read -r w h x y <<<"$area"
+  xdotool mousemove $((x + w * 3 / 4)) $((y + h / 3))
+  echo "pointer resting at $(pointer_at) on the $1 monitor ($area)"
 }
 
 open_setup() {
@@ -379,6 +428,56 @@ open(sys.argv[1], "wb").write(b"BM" + struct.pack("<IHHI", 154, 0, 0, 54) + head
     kill -0 "$pid" 2>/dev/null || fail "the process ended before the box was answered"
     xdotool key Return
     expect_exit_within 30 2  # set-up failed
+    ;;
+  monitors_show_the_snowfall_for_the_whole_run)
+    # Every monitor shows the snowfall from the first frames on, the pointer
+    # resting where the case puts it: the saver's switch to its mode moves
+    # the pointer (and the other monitors), and that is no movement. A key
+    # ends the run and the display has its own modes again.
+    before=$(monitor_areas | tr '\n' ' ')
+    rest_pointer_on "$7"
+    start /s
+    expect_frames_on_every_monitor
+    echo "monitors during the run: $(monitor_areas | tr '\n' ' '); pointer at $(pointer_at)"
+    sleep 8
+    kill -0 "$pid" 2>/dev/null || fail "the saver ended by itself with the pointer resting on the $7 monitor"
+    expect_frames_on_every_monitor
+    since=$(now_ms)
+    press_a_key
+    expect_exit_within_a_second_of "$since"
+    sleep 1
+    [[ $(monitor_areas | tr '\n' ' ') == "$before" ]] || fail "the monitors are $(monitor_areas | tr '\n' ' ') after the run, not $before"
+    ;;
+  monitors_end_on_a_pixel_of_movement)
+    # Once the display has changed and settled, a movement of one pixel ends
+    # the run, wherever the pointer rested.
+    rest_pointer_on "$7"
+    start /s
+    expect_frames_on_every_monitor
+    read -r x _ <<<"$(pointer_at)"
+    since=$(now_ms)
+    if ((x > 0)); then xdotool mousemove_relative -- -1 0; else xdotool mousemove_relative -- 1 0; fi
+    expect_exit_within_a_second_of "$since"
+    ;;
+  monitors_setup_failure_box_on_screen)
+    # Set-up fails with the display switched and the other monitors covered:
+    # the box is on the screen and answered, and everything goes.
+    before=$(monitor_areas | tr '\n' ' ')
+    WINEDEBUG=-all,+msgbox start /s
+    box=$(wait_for_window "SCRNSAVE:Vintrel" 60) || fail "no message box"
+    grep -q 'MSGBOX_OnInit L"Error Number Returned: -' "$VW_LOG" ||
+      { cat "$VW_LOG" >&2; fail "the box does not begin with \"Error Number Returned: -\""; }
+    sleep 1
+    import -window root "ppm:$VW_WORK/screen.ppm"
+    import -window "$box" "ppm:$VW_WORK/box.ppm"
+    eval "$(xdotool getwindowgeometry --shell "$box")"
+    "$here/box-on-screen.py" "$VW_WORK/screen.ppm" "$VW_WORK/box.ppm" "$X" "$Y" ||
+      fail "the box is not what the screen shows where it lies"
+    kill -0 "$pid" 2>/dev/null || fail "the process ended before the box was answered"
+    xdotool key Return
+    expect_exit_within 30 2
+    sleep 1
+    [[ $(monitor_areas | tr '\n' ' ') == "$before" ]] || fail "the monitors are $(monitor_areas | tr '\n' ' ') after the run, not $before"
     ;;
   *)
     fail "no case named $case"
