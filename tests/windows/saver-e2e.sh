@@ -108,12 +108,16 @@ click_ok_of() {
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
 
 # The saver ends by itself within a second of what the user did at $1 (ms).
+# On the dummy driver's monitors, Wine takes some 0.6 s more to give two
+# monitors their modes back as the process ends: two seconds there.
+input_to_exit_ms=1000
+[[ $case == monitors_* ]] && input_to_exit_ms=2000
 expect_exit_within_a_second_of() {
   local since=$1 status=0
-  while kill -0 "$pid" 2>/dev/null && (($(now_ms) - since <= 1000)); do
+  while kill -0 "$pid" 2>/dev/null && (($(now_ms) - since <= input_to_exit_ms)); do
     sleep 0.02
   done
-  kill -0 "$pid" 2>/dev/null && fail "still running a second after the input"
+  kill -0 "$pid" 2>/dev/null && fail "still running $input_to_exit_ms ms after the input"
   echo "ended $(($(now_ms) - since)) ms after the input"
   wait "$pid" || status=$?
   [[ $status == 0 ]] || fail "exit status $status"
