@@ -10,7 +10,7 @@ namespace vintrel::windows_checks {
 
 using Arguments = std::vector<std::string>;
 
-#define VINTREL_CHECK_GROUP(name, function) void function(Findings& check, const Arguments& arguments);
+#define VINTREL_CHECK_GROUP(name, function, display) void function(Findings& check, const Arguments& arguments);
 #include "groups.def"
 #undef VINTREL_CHECK_GROUP
 

@@ -12,7 +12,7 @@ int main(int argc, char** argv) {
     void (*Run)(vintrel::Findings&, const Arguments&);
   };
   constexpr Group kGroups[] = {
-#define VINTREL_CHECK_GROUP(name, function) {#name, function},
+#define VINTREL_CHECK_GROUP(name, function, display) {#name, function},
 #include "groups.def"
 #undef VINTREL_CHECK_GROUP
   };
