@@ -1,5 +1,7 @@
-# Shared by the Windows test scripts (sourced).
-export WINEARCH=win32
+# Shared by the Windows test scripts (sourced). The build says whether its
+# programs are 32-bit (a win32 prefix) or x64 (win64, which Wine's loader
+# runs with wine64).
+export WINEARCH=${VINTREL_WINEARCH:-win32}
 export WINEDEBUG=${WINEDEBUG:--all}
 export WINEDLLOVERRIDES="mscoree,mshtml="
 # Wine names Unix files in the locale's character set: in a locale without
