@@ -36,12 +36,18 @@ key='HKCU\Software\vintrel\Settings'
 value='Number of Snowflakes'
 fail() { echo "FAILED: $*" >&2; exit 1; }
 
+# The registry as the saver's own processor sees it: `wine reg` is the
+# 32-bit reg.exe even in a 64-bit prefix, which sees the 64-bit side only
+# when asked to.
+registry_view=()
+[[ $WINEARCH == win64 ]] && registry_view=(/reg:64)
+
 # A string value of the registry as text, or "<absent>". Through reg export
 # and import (UTF-16 files): reg query prints in the console's code page,
 # which loses characters.
 registry_value() {
   local key=$1 value=$2 line
-  if ! wine reg export "$key" "$VW_WORK/out.reg" /y >/dev/null 2>&1; then
+  if ! wine reg export "$key" "$VW_WORK/out.reg" /y "${registry_view[@]}" >/dev/null 2>&1; then
     echo "<absent>"
     return
   fi
@@ -57,7 +63,8 @@ registry_value() {
 }
 # The icon published for the installed product, or nothing.
 published_icon() {
-  wine reg export 'HKCR\Installer\Products' "$VW_WORK/products.reg" /y >/dev/null 2>&1 || return 0
+  wine reg export 'HKCR\Installer\Products' "$VW_WORK/products.reg" /y "${registry_view[@]}" >/dev/null 2>&1 ||
+    return 0
   iconv -f UTF-16 -t UTF-8 "$VW_WORK/products.reg" | tr -d '\r' | awk '
     /^\[/ { if (name == "SCRNSAVE:Vintrel" && icon != "") { print icon; exit } name = icon = "" }
     /^"ProductName"=/ { name = substr($0, 16, length($0) - 16) }
@@ -76,7 +83,7 @@ store_count() {
 
 # The pointer stays wherever the display or the case left it.
 start() {
-  wine "$scr" "$@" >"$VW_LOG" 2>&1 &
+  "$wine_loader" "$scr" "$@" >"$VW_LOG" 2>&1 &
   pid=$!
 }
 
@@ -374,7 +381,11 @@ open(sys.argv[1], "wb").write(b"BM" + struct.pack("<IHHI", 154, 0, 0, 54) + head
     # the system folder, an entry in Add/Remove Programs, the saver run from
     # there as the host runs it, then all of it gone again.
     msi=$5
+    # The system folder of the saver's own processor: in a 64-bit Windows
+    # the 64-bit one; the 32-bit one there is SysWOW64.
     system="$WINEPREFIX/drive_c/windows/system32"
+    other_system=
+    [[ $WINEARCH == win64 ]] && other_system="$WINEPREFIX/drive_c/windows/syswow64"
     files=(vintrel.scr vintrel.bmp flake.bmp)
     product=$(msiinfo export "$msi" Property | tr -d '\r' | awk -F '\t' '$1 == "ProductCode" { print $2 }')
     [[ -n $product ]] || fail "the package has no product code"
@@ -385,6 +396,7 @@ open(sys.argv[1], "wb").write(b"BM" + struct.pack("<IHHI", 154, 0, 0, 54) + head
     wine msiexec /i "$(winepath -w "$msi")" /qn >"$VW_LOG" 2>&1 || { cat "$VW_LOG" >&2; fail "the install failed"; }
     for file in "${files[@]}"; do
       cmp -s "$system/$file" "$build/$file" || fail "$file is not in the system folder as built"
+      [[ -z $other_system || ! -e $other_system/$file ]] || fail "$file is in $other_system too"
     done
     [[ $(registry_value "$entry" DisplayName) == SCRNSAVE:Vintrel ]] ||
       fail "Add/Remove Programs names it \"$(registry_value "$entry" DisplayName)\""
