@@ -12,6 +12,9 @@ LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lPar
     const auto* creation = reinterpret_cast<const CREATESTRUCTW*>(lParam);
     SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(creation->lpCreateParams));
   }
+  if (message == WM_CLOSE) {
+    return 0;  // a close request to the process's windows (taskkill) is the saver window's to answer
+  }
   if (message == WM_DISPLAYCHANGE) {
     if (auto* changes = reinterpret_cast<DisplayChanges*>(GetWindowLongPtrW(window, GWLP_USERDATA))) {
       changes->Note();

@@ -475,6 +475,20 @@ open(sys.argv[1], "wb").write(b"BM" + struct.pack("<IHHI", 154, 0, 0, 54) + head
     if ((x > 0)); then xdotool mousemove_relative -- -1 0; else xdotool mousemove_relative -- 1 0; fi
     expect_exit_within_a_second_of "$since"
     ;;
+  monitors_close_request_gives_the_display_back)
+    # A close request (taskkill, as Windows' own tools end a program) ends
+    # the run through its tear-down: status 0, and every monitor has its
+    # mode and place back. (A Unix signal can't be: Wine leaves SIGTERM to
+    # kill the process outright.)
+    before=$(monitor_areas | tr '\n' ' ')
+    rest_pointer_on "$7"
+    start /s
+    expect_frames_on_every_monitor
+    wine taskkill /im vintrel.scr >/dev/null 2>&1 || fail "taskkill found no vintrel.scr"
+    expect_exit_within 10
+    sleep 1
+    [[ $(monitor_areas | tr '\n' ' ') == "$before" ]] || fail "the monitors are $(monitor_areas | tr '\n' ' ') after the run, not $before"
+    ;;
   monitors_setup_failure_box_on_screen)
     # Set-up fails with the display switched and the other monitors covered:
     # the box is on the screen and answered, and everything goes.
