@@ -26,7 +26,10 @@ if [[ ${1:-} != --on-display ]]; then
   if [[ $case == monitors_* ]]; then
     "$here/with-monitors" --depth "$1" "$2" -- "$0" --on-display "$case" "$app" "$build" "$@"
   else
-    "$here/../support/with-xvfb" 640x480x16 -- "$0" --on-display "$case" "$app" "$build" "$@"
+    # Xvfb has its one mode: it can't give a 1024 x 768 screen the saver's.
+    screen=640x480x16
+    [[ $case == display_mode_unavailable_is_named ]] && screen=1024x768x24
+    "$here/../support/with-xvfb" "$screen" -- "$0" --on-display "$case" "$app" "$build" "$@"
   fi
   exit $?
 fi
@@ -362,6 +365,18 @@ open(sys.argv[1], "wb").write(b"BM" + struct.pack("<IHHI", 154, 0, 0, 54) + head
     box=$(wait_for_window "SCRNSAVE:Vintrel" 60) || fail "no message box"
     grep -a -q "MSGBOX_OnInit L\"Error Number Returned: -2005529767 Error Message: The picture file .*vintrel.bmp.* says in its header that the picture is 16384 x 16384 pixels, more than the 67108864 pixels (8192 x 8192) a picture may have." "$VW_LOG" ||
       { cat "$VW_LOG" >&2; fail "the box does not say why"; }
+    click_ok_of "$box"
+    expect_exit_within 30 2
+    ;;
+  display_mode_unavailable_is_named)
+    # The display can't be switched to 640 x 480 in 16-bit colour: the box
+    # names Direct3D's status, not an unknown error, and the run ends as a
+    # set-up that failed.
+    WINEDEBUG=-all,+msgbox start /s
+    box=$(wait_for_window "SCRNSAVE:Vintrel" 60) || fail "no message box"
+    grep -o 'MSGBOX_OnInit L".*"' "$VW_LOG"
+    grep -a -q 'MSGBOX_OnInit L"Error Number Returned: -2005530518 Error Message: .*(D3DERR_NOTAVAILABLE)"' "$VW_LOG" ||
+      { cat "$VW_LOG" >&2; fail "the box does not name D3DERR_NOTAVAILABLE"; }
     click_ok_of "$box"
     expect_exit_within 30 2
     ;;
