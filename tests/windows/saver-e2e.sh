@@ -499,7 +499,7 @@ open(sys.argv[1], "wb").write(b"BM" + struct.pack("<IHHI", 154, 0, 0, 54) + head
     rest_pointer_on "$7"
     start /s
     expect_frames_on_every_monitor
-    wine taskkill /im vintrel.scr >/dev/null 2>&1 || fail "taskkill found no vintrel.scr"
+    "$wine_loader" taskkill /im vintrel.scr >/dev/null 2>&1 || fail "taskkill found no vintrel.scr"
     expect_exit_within 10
     sleep 1
     [[ $(monitor_areas | tr '\n' ' ') == "$before" ]] || fail "the monitors are $(monitor_areas | tr '\n' ' ') after the run, not $before"
