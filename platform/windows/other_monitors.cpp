@@ -8,8 +8,10 @@
 #include "platform/windows/monitor_fit.h"
 #include "platform/windows/monitor_window.h"
 
+// clang-format off
 #include <windows.h>
 #include <d3d8.h>
+// clang-format on
 
 namespace vintrel::windows_backend {
 namespace {
@@ -58,7 +60,8 @@ struct OtherMonitors::Monitor {
   bool FrameBegun = false;
   std::vector<std::byte> Vertices;
 
-  Monitor(UINT adapter, const MonitorArea& area, HWND owner) : Adapter(adapter), Area(area), Window(owner, area) {}
+  Monitor(UINT adapter, const MonitorArea& area, HWND owner)
+      : Adapter(adapter), Area(area), Window(owner, area) {}
 };
 
 OtherMonitors::OtherMonitors(IDirect3D8* direct3d, HWND__* owner, const D3DPRESENT_PARAMETERS& frame,
@@ -176,18 +179,23 @@ void OtherMonitors::BeginFrame(Monitor& monitor) {
     return;
   }
   // The bands: black, once a frame, before anything of the frame.
-  D3DVIEWPORT8 whole{0, 0, monitor.Parameters.BackBufferWidth, monitor.Parameters.BackBufferHeight, 0.0F, 1.0F};
+  D3DVIEWPORT8 whole{0,    0,   monitor.Parameters.BackBufferWidth, monitor.Parameters.BackBufferHeight,
+                     0.0F, 1.0F};
   monitor.Device->SetViewport(&whole);
   monitor.Device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0F, 0);
   const FrameFit& fit = monitor.Fit;
-  D3DVIEWPORT8 frame{static_cast<DWORD>(fit.Left), static_cast<DWORD>(fit.Top), static_cast<DWORD>(fit.Width),
-                     static_cast<DWORD>(fit.Height), 0.0F, 1.0F};
+  D3DVIEWPORT8 frame{static_cast<DWORD>(fit.Left),
+                     static_cast<DWORD>(fit.Top),
+                     static_cast<DWORD>(fit.Width),
+                     static_cast<DWORD>(fit.Height),
+                     0.0F,
+                     1.0F};
   monitor.Device->SetViewport(&frame);
   monitor.FrameBegun = true;
 }
 
-void OtherMonitors::Clear(std::int32_t count, const D3DRECT* rects, std::int32_t flags, std::uint32_t color, float z,
-                          std::int32_t stencil) {
+void OtherMonitors::Clear(std::int32_t count, const D3DRECT* rects, std::int32_t flags, std::uint32_t color,
+                          float z, std::int32_t stencil) {
   for (const auto& monitor : monitors_) {
     if (!monitor->Device) continue;
     BeginFrame(*monitor);
@@ -195,11 +203,11 @@ void OtherMonitors::Clear(std::int32_t count, const D3DRECT* rects, std::int32_t
     std::vector<::D3DRECT> mapped;
     for (std::int32_t i = 0; rects != nullptr && i < count; ++i) {
       const FrameFit& fit = monitor->Fit;
-      mapped.push_back(::D3DRECT{
-          fit.Left + static_cast<LONG>(static_cast<float>(rects[i].x1) * fit.ScaleX + 0.5F),
-          fit.Top + static_cast<LONG>(static_cast<float>(rects[i].y1) * fit.ScaleY + 0.5F),
-          fit.Left + static_cast<LONG>(static_cast<float>(rects[i].x2) * fit.ScaleX + 0.5F),
-          fit.Top + static_cast<LONG>(static_cast<float>(rects[i].y2) * fit.ScaleY + 0.5F)});
+      mapped.push_back(
+          ::D3DRECT{fit.Left + static_cast<LONG>(static_cast<float>(rects[i].x1) * fit.ScaleX + 0.5F),
+                    fit.Top + static_cast<LONG>(static_cast<float>(rects[i].y1) * fit.ScaleY + 0.5F),
+                    fit.Left + static_cast<LONG>(static_cast<float>(rects[i].x2) * fit.ScaleX + 0.5F),
+                    fit.Top + static_cast<LONG>(static_cast<float>(rects[i].y2) * fit.ScaleY + 0.5F)});
     }
     monitor->Device->Clear(static_cast<DWORD>(mapped.size()), mapped.empty() ? nullptr : mapped.data(),
                            static_cast<DWORD>(flags), color, z, static_cast<DWORD>(stencil));
@@ -220,8 +228,8 @@ void OtherMonitors::EndScene() {
   }
 }
 
-void OtherMonitors::DrawPrimitiveUP(std::int32_t primitiveType, std::int32_t primitiveCount, const void* vertices,
-                                    std::int32_t stride) {
+void OtherMonitors::DrawPrimitiveUP(std::int32_t primitiveType, std::int32_t primitiveCount,
+                                    const void* vertices, std::int32_t stride) {
   if (vertices == nullptr || stride <= 0) {
     return;
   }
@@ -236,8 +244,8 @@ void OtherMonitors::DrawPrimitiveUP(std::int32_t primitiveType, std::int32_t pri
       MapPositions(monitor->Fit, monitor->Vertices, static_cast<std::size_t>(stride));
       drawn = monitor->Vertices.data();
     }
-    monitor->Device->DrawPrimitiveUP(static_cast<D3DPRIMITIVETYPE>(primitiveType), static_cast<UINT>(primitiveCount),
-                                     drawn, static_cast<UINT>(stride));
+    monitor->Device->DrawPrimitiveUP(static_cast<D3DPRIMITIVETYPE>(primitiveType),
+                                     static_cast<UINT>(primitiveCount), drawn, static_cast<UINT>(stride));
   }
 }
 

@@ -7,7 +7,9 @@ void PointerStillness::Rest(std::optional<CursorPoint> cursor) {
   settling_.reset();
 }
 
-void PointerStillness::DisplayChanged(Clock::time_point now) { settling_ = Settling{now, now, std::nullopt, false}; }
+void PointerStillness::DisplayChanged(Clock::time_point now) {
+  settling_ = Settling{now, now, std::nullopt, false};
+}
 
 PointerMovement PointerStillness::Filter(PointerMovement reported, std::optional<CursorPoint> cursor,
                                          Clock::time_point now) {
