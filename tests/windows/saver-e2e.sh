@@ -490,16 +490,22 @@ open(sys.argv[1], "wb").write(b"BM" + struct.pack("<IHHI", 154, 0, 0, 54) + head
     if ((x > 0)); then xdotool mousemove_relative -- -1 0; else xdotool mousemove_relative -- 1 0; fi
     expect_exit_within_a_second_of "$since"
     ;;
-  monitors_close_request_gives_the_display_back)
+  monitors_close_request_gives_the_display_back | monitors_session_end_gives_the_display_back)
     # A close request (taskkill, as Windows' own tools end a program) ends
-    # the run through its tear-down: status 0, and every monitor has its
-    # mode and place back. (A Unix signal can't be: Wine leaves SIGTERM to
-    # kill the process outright.)
+    # the run through its tear-down, and so does the end of the session
+    # (Wine's wineboot --end-session, which ends the process as soon as the
+    # saver has heard of it): status 0, and every monitor has its mode and
+    # place back. (A Unix signal can't be heard: Wine leaves SIGTERM to kill
+    # the process outright.)
     before=$(monitor_areas | tr '\n' ' ')
     rest_pointer_on "$7"
     start /s
     expect_frames_on_every_monitor
-    "$wine_loader" taskkill /im vintrel.scr >/dev/null 2>&1 || fail "taskkill found no vintrel.scr"
+    if [[ $case == monitors_close_request_gives_the_display_back ]]; then
+      "$wine_loader" taskkill /im vintrel.scr >/dev/null 2>&1 || fail "taskkill found no vintrel.scr"
+    else
+      timeout 30 "$wine_loader" wineboot --end-session || fail "the session did not end"
+    fi
     expect_exit_within 10
     sleep 1
     [[ $(monitor_areas | tr '\n' ' ') == "$before" ]] || fail "the monitors are $(monitor_areas | tr '\n' ' ') after the run, not $before"
