@@ -6,6 +6,7 @@ set(VINTREL_MINGW_PREFIX i686-w64-mingw32)
 set(CMAKE_C_COMPILER ${VINTREL_MINGW_PREFIX}-gcc-posix)
 set(CMAKE_CXX_COMPILER ${VINTREL_MINGW_PREFIX}-g++-posix)
 set(CMAKE_RC_COMPILER ${VINTREL_MINGW_PREFIX}-windres)
+set(CMAKE_DLLTOOL ${VINTREL_MINGW_PREFIX}-dlltool)
 
 # Only the cross environment's headers and libraries; host programs stay usable.
 set(CMAKE_FIND_ROOT_PATH /usr/${VINTREL_MINGW_PREFIX})

@@ -44,14 +44,17 @@ std::uint32_t RefreshRate(IDirect3DDevice8* device) {
 
 }  // namespace
 
-WindowsDevice::WindowsDevice(ComPtr<IDirect3DDevice8> device, const vintrel::D3DPRESENT_PARAMETERS& parameters)
+WindowsDevice::WindowsDevice(ComPtr<IDirect3DDevice8> device, const vintrel::D3DPRESENT_PARAMETERS& parameters,
+                             std::unique_ptr<OtherMonitors> others, std::shared_ptr<DisplayChanges> displayChanges)
     : device_(std::move(device)),
       parameters_(parameters),
+      others_(std::move(others)),
+      displayChanges_(std::move(displayChanges)),
       batch_(LargestMerge(device_.Get())),
       // Without vsync (Wine on a display with no GPU, for one) Present
       // returns at once, and the snowfall, a fixed step a frame, would fall
       // as many times too fast as frames come too often.
-      pacer_(FramePacer::Rule{static_cast<int>(RefreshRate(device_.Get())), 0, FramePacer::Schedule::AfterPresent},
+      pacer_(FramePacer::Rule{RefreshRateToPaceBy(RefreshRate(device_.Get())), 0, FramePacer::Schedule::AfterPresent},
              WindowsFrameTiming()) {
   SetOwnStates();
 }
@@ -70,7 +73,9 @@ void WindowsDevice::ResetIfLost() {
   }
   ::D3DPRESENT_PARAMETERS native{};
   ToNative(parameters_, native);
-  if (FAILED(device_->Reset(&native))) {
+  const HRESULT reset = device_->Reset(&native);
+  displayChanges_->Note();  // the saver's mode, set again
+  if (FAILED(reset)) {
     return;  // stays lost; the next Present tries again
   }
   // A reset device starts from Direct3D's defaults.
@@ -87,6 +92,8 @@ void WindowsDevice::ResetIfLost() {
   }
 }
 
+// The other monitors' devices and windows go first (members go in reverse
+// order), then the saver's, which gives the display its mode back.
 WindowsDevice::~WindowsDevice() = default;
 
 void WindowsDevice::SetDrawMerging(bool enabled) {
@@ -101,6 +108,10 @@ std::int32_t WindowsDevice::DrawBatch() {
   const HRESULT status = device_->DrawPrimitiveUP(::D3DPT_TRIANGLELIST, static_cast<UINT>(batch_.Triangles()),
                                                   batch_.Vertices().data(), static_cast<UINT>(batch_.Stride()));
   ++nativeDrawCalls_;
+  if (others_) {
+    others_->DrawPrimitiveUP(::D3DPT_TRIANGLELIST, static_cast<std::int32_t>(batch_.Triangles()),
+                             batch_.Vertices().data(), batch_.Stride());
+  }
   batch_.Clear();
   return status;
 }
@@ -118,6 +129,7 @@ void WindowsDevice::SetVertexShader(std::int32_t handle) {
   const HRESULT status = device_->SetVertexShader(static_cast<DWORD>(handle));
   if (SUCCEEDED(status)) {
     vertexShader_ = handle;
+    if (others_) others_->SetVertexShader(handle);
   }
   ThrowFirstFailure(drawn, status);
 }
@@ -128,6 +140,7 @@ void WindowsDevice::SetRenderState(std::int32_t state, std::int32_t value) {
       device_->SetRenderState(static_cast<D3DRENDERSTATETYPE>(state), static_cast<DWORD>(value));
   if (SUCCEEDED(status)) {
     renderStates_[state] = value;
+    if (others_) others_->SetRenderState(state, value);
   }
   ThrowFirstFailure(drawn, status);
 }
@@ -145,6 +158,7 @@ void WindowsDevice::Clear(std::int32_t count, const D3DRECT* rects, std::int32_t
   }
   const HRESULT status = device_->Clear(static_cast<DWORD>(count), nativeRects.empty() ? nullptr : nativeRects.data(),
                                         static_cast<DWORD>(flags), color, z, static_cast<DWORD>(stencil));
+  if (others_) others_->Clear(count, rects, flags, color, z, stencil);
   ThrowFirstFailure(drawn, status);
 }
 
@@ -153,6 +167,7 @@ void WindowsDevice::BeginScene() {
   const HRESULT status = device_->BeginScene();
   if (SUCCEEDED(status)) {
     inScene_ = true;
+    if (others_) others_->BeginScene();
   }
   ThrowFirstFailure(drawn, status);
 }
@@ -160,6 +175,7 @@ void WindowsDevice::BeginScene() {
 void WindowsDevice::EndScene() {
   const std::int32_t drawn = DrawBatch();
   const HRESULT status = device_->EndScene();
+  if (inScene_ && others_) others_->EndScene();
   inScene_ = false;
   ThrowFirstFailure(drawn, status);
 }
@@ -181,6 +197,7 @@ void WindowsDevice::SetTexture(std::int32_t stage, const std::shared_ptr<Direct3
   const HRESULT status = device_->SetTexture(static_cast<DWORD>(stage), native);
   if (SUCCEEDED(status)) {
     textures_[stage] = texture;
+    if (others_) others_->SetTexture(stage, texture);
   }
   if (stage == 0) {
     stageZeroKnown_ = SUCCEEDED(status);
@@ -205,6 +222,9 @@ void WindowsDevice::DrawPrimitiveUP(std::int32_t primitiveType, std::int32_t pri
       device_->DrawPrimitiveUP(static_cast<D3DPRIMITIVETYPE>(primitiveType), static_cast<UINT>(primitiveCount),
                                vertexStreamZeroData, static_cast<UINT>(vertexStreamZeroStride));
   ++nativeDrawCalls_;
+  if (SUCCEEDED(status) && others_) {
+    others_->DrawPrimitiveUP(primitiveType, primitiveCount, vertexStreamZeroData, vertexStreamZeroStride);
+  }
   ThrowFirstFailure(drawn, status);
 }
 
@@ -228,6 +248,7 @@ void WindowsDevice::Present(const RECT* sourceRect, const RECT* destRect, Window
                                           destRect != nullptr ? &destination : nullptr,
                                           reinterpret_cast<HWND>(destWindowOverride),
                                           static_cast<const RGNDATA*>(dirtyRegion));
+  if (others_) others_->Present();
   if (status == D3DERR_DEVICELOST) {
     ResetIfLost();
   }

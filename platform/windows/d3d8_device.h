@@ -12,8 +12,10 @@
 #include <memory>
 
 #include "platform/directx.h"
-#include "platform/windows/com_ptr.h"
 #include "platform/frame_pacer.h"
+#include "platform/windows/com_ptr.h"
+#include "platform/windows/display_changes.h"
+#include "platform/windows/other_monitors.h"
 #include "platform/windows/triangle_batch.h"
 
 struct IDirect3DDevice8;
@@ -23,7 +25,10 @@ namespace vintrel::windows_backend {
 class WindowsDevice final : public Direct3DDevice8 {
  public:
   // `parameters`: what the device was created with (and Direct3D filled in).
-  WindowsDevice(ComPtr<IDirect3DDevice8> device, const D3DPRESENT_PARAMETERS& parameters);
+  // `others`: the other monitors' devices, or nothing. A reset, which sets
+  // the display's mode again, is noted in `displayChanges`.
+  WindowsDevice(ComPtr<IDirect3DDevice8> device, const D3DPRESENT_PARAMETERS& parameters,
+                std::unique_ptr<OtherMonitors> others, std::shared_ptr<DisplayChanges> displayChanges);
   ~WindowsDevice() override;
 
   void SetVertexShader(std::int32_t handle) override;
@@ -40,6 +45,8 @@ class WindowsDevice final : public Direct3DDevice8 {
                const void* dirtyRegion) override;
 
   [[nodiscard]] IDirect3DDevice8* Native() const { return device_.Get(); }
+  // The other monitors' devices; nullptr where there are none.
+  [[nodiscard]] OtherMonitors* Others() const { return others_.get(); }
 
   // Off: every draw goes to Direct3D as it comes (to compare pictures).
   void SetDrawMerging(bool enabled);
@@ -58,6 +65,8 @@ class WindowsDevice final : public Direct3DDevice8 {
 
   ComPtr<IDirect3DDevice8> device_;
   D3DPRESENT_PARAMETERS parameters_;
+  std::unique_ptr<OtherMonitors> others_;
+  std::shared_ptr<DisplayChanges> displayChanges_;
   TriangleBatch batch_;
   FramePacer pacer_;
   bool merging_ = true;

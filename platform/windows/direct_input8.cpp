@@ -4,6 +4,7 @@
 
 #define DIRECTINPUT_VERSION 0x0800
 #include <windows.h>
+
 #include <dinput.h>
 
 namespace vintrel::windows_backend {
@@ -19,24 +20,22 @@ std::optional<CursorPoint> CursorPosition() {
   return CursorPoint{point.x, point.y};
 }
 
-// The keys the system has down now, by DirectInput key code (the scan code,
-// 0x80 added for the extended ones), as DirectInput may not know of keys
-// pressed before it was acquired.
+// The keys the system has down now, by DirectInput key code, as DirectInput
+// may not know of keys pressed before it was acquired.
 KeyStates KeysDownNow() {
   KeyStates down{};
   for (UINT key = 1; key < 255; ++key) {
     if ((GetAsyncKeyState(static_cast<int>(key)) & 0x8000) == 0) continue;
-    const UINT scan = MapVirtualKeyW(key, MAPVK_VK_TO_VSC_EX);
-    if ((scan & 0xFFU) == 0) continue;
-    const bool extended = (scan >> 8U) == 0xE0U || (scan >> 8U) == 0xE1U;
-    down[(scan & 0x7FU) | (extended ? 0x80U : 0U)] = 1;
+    if (const auto code = DirectInputKeyCode(key, MapVirtualKeyW(key, MAPVK_VK_TO_VSC_EX))) down[*code] = 1;
   }
   return down;
 }
 
 }  // namespace
 
-WindowsInputDevice::WindowsInputDevice(ComPtr<IDirectInputDevice8W> device) : device_(std::move(device)) {}
+WindowsInputDevice::WindowsInputDevice(ComPtr<IDirectInputDevice8W> device,
+                                       std::shared_ptr<const DisplayChanges> displayChanges)
+    : device_(std::move(device)), displayChanges_(std::move(displayChanges)) {}
 
 WindowsInputDevice::~WindowsInputDevice() = default;
 
@@ -62,6 +61,7 @@ void WindowsInputDevice::SetCooperativeLevel(WindowHandle window, std::int32_t f
 void WindowsInputDevice::Acquire() {
   ThrowIfFailed(device_->Acquire());
   stillness_.Rest(CursorPosition());
+  displayChangesSeen_ = displayChanges_->Count();
   if (!keyboard_) return;
   // What this device reads as down now, and what the system has down.
   KeyStates down = KeysDownNow();
@@ -84,7 +84,12 @@ void WindowsInputDevice::GetDeviceStateKeyboard(vintrel::DIKEYBOARDSTATE& state)
 void WindowsInputDevice::GetDeviceStateMouse(vintrel::DIMOUSESTATE& state) {
   ::DIMOUSESTATE native{};
   ThrowIfFailed(device_->GetDeviceState(sizeof native, &native));
-  const PointerMovement movement = stillness_.Filter({native.lX, native.lY}, CursorPosition());
+  const auto now = PointerStillness::Clock::now();
+  if (const std::uint64_t changes = displayChanges_->Count(); changes != displayChangesSeen_) {
+    displayChangesSeen_ = changes;
+    stillness_.DisplayChanged(now);
+  }
+  const PointerMovement movement = stillness_.Filter({native.lX, native.lY}, CursorPosition(), now);
   state.lX = movement.X;
   state.lY = movement.Y;
   state.lZ = native.lZ;
@@ -93,7 +98,8 @@ void WindowsInputDevice::GetDeviceStateMouse(vintrel::DIMOUSESTATE& state) {
   }
 }
 
-WindowsDirectInput8::WindowsDirectInput8() {
+WindowsDirectInput8::WindowsDirectInput8(std::shared_ptr<const DisplayChanges> displayChanges)
+    : displayChanges_(std::move(displayChanges)) {
   ThrowIfFailed(DirectInput8Create(GetModuleHandleW(nullptr), DIRECTINPUT_VERSION, IID_IDirectInput8W,
                                    reinterpret_cast<void**>(input_.Receive()), nullptr));
 }
@@ -111,7 +117,7 @@ std::shared_ptr<DirectInputDevice8> WindowsDirectInput8::CreateDevice(std::strin
   }
   ComPtr<IDirectInputDevice8W> created;
   ThrowIfFailed(input_->CreateDevice(*device, created.Receive(), nullptr));
-  return std::make_shared<WindowsInputDevice>(std::move(created));
+  return std::make_shared<WindowsInputDevice>(std::move(created), displayChanges_);
 }
 
 }  // namespace vintrel::windows_backend

@@ -2,12 +2,14 @@
 // DirectInput 8 and its keyboard and mouse devices behind the program's
 // interfaces. The mouse's readings leave out what the system reports for a
 // resting pointer (pointer_stillness.h), the keyboard's the keys already
-// held as it was acquired (keys_held_at_start.h).
+// held as it was acquired (keys_held_at_start.h). A change of the display
+// (display_changes.h) lets the pointer settle anew.
 
 #include <memory>
 
 #include "platform/directx.h"
 #include "platform/windows/com_ptr.h"
+#include "platform/windows/display_changes.h"
 #include "platform/windows/keys_held_at_start.h"
 #include "platform/windows/pointer_stillness.h"
 
@@ -18,7 +20,7 @@ namespace vintrel::windows_backend {
 
 class WindowsInputDevice final : public DirectInputDevice8 {
  public:
-  explicit WindowsInputDevice(ComPtr<IDirectInputDevice8W> device);
+  WindowsInputDevice(ComPtr<IDirectInputDevice8W> device, std::shared_ptr<const DisplayChanges> displayChanges);
   ~WindowsInputDevice() override;
 
   void SetCommonDataFormat(std::int32_t format) override;
@@ -30,6 +32,8 @@ class WindowsInputDevice final : public DirectInputDevice8 {
 
  private:
   ComPtr<IDirectInputDevice8W> device_;
+  std::shared_ptr<const DisplayChanges> displayChanges_;
+  std::uint64_t displayChangesSeen_ = 0;
   PointerStillness stillness_;
   KeysHeldAtStart keysHeld_;
   bool keyboard_ = false;  // its data format is the keyboard's
@@ -38,7 +42,7 @@ class WindowsInputDevice final : public DirectInputDevice8 {
 class WindowsDirectInput8 final : public DirectInput8 {
  public:
   // Throws vintrel::Error when DirectInput 8 can't be created.
-  WindowsDirectInput8();
+  explicit WindowsDirectInput8(std::shared_ptr<const DisplayChanges> displayChanges);
   ~WindowsDirectInput8() override;
 
   // "GUID_SysKeyboard" or "GUID_SysMouse"; any other name is no device.
@@ -46,6 +50,7 @@ class WindowsDirectInput8 final : public DirectInput8 {
 
  private:
   ComPtr<IDirectInput8W> input_;
+  std::shared_ptr<const DisplayChanges> displayChanges_;
 };
 
 }  // namespace vintrel::windows_backend

@@ -65,6 +65,13 @@ class WaitableTimer {
 
 }  // namespace
 
+int RefreshRateToPaceBy(std::uint32_t reportedHz) {
+  // Film's 24 frames a second (23.976, reported as 23) is the slowest mode
+  // displays have; none reports more than this.
+  constexpr std::uint32_t kSlowest = 23, kFastest = 1000;
+  return reportedHz >= kSlowest && reportedHz <= kFastest ? static_cast<int>(reportedHz) : 0;
+}
+
 FramePacer::Timing WindowsFrameTiming() {
   const std::int64_t ticksPerSecond = TicksPerSecond();
   auto timer = std::make_shared<WaitableTimer>();

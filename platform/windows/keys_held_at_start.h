@@ -11,11 +11,22 @@
 #include <array>
 #include <bitset>
 #include <cstdint>
+#include <optional>
 
 namespace vintrel::windows_backend {
 
 // One byte a DirectInput key code, non-zero while the key is down.
 using KeyStates = std::array<std::uint8_t, 256>;
+
+// The DirectInput key code of a key the system names by its virtual key and
+// its scan code as MapVirtualKey's MAPVK_VK_TO_VSC_EX gives it (0xE0 or 0xE1
+// in the high byte for an extended key); nothing for a key with no scan code.
+// Most codes are the scan code with 0x80 added for an extended key; Pause
+// (sent as E1 1D, which would read as Right Ctrl) and Num Lock (flagged
+// extended, which would read as Pause) are DirectInput's own, and a virtual
+// key only an extended key sends is taken as extended whatever the system's
+// table says.
+[[nodiscard]] std::optional<std::uint8_t> DirectInputKeyCode(unsigned virtualKey, unsigned scanCode);
 
 class KeysHeldAtStart {
  public:

@@ -17,7 +17,18 @@
 // of it always gets through, at the latest in the reading in which
 // DirectInput gives it. A push that can't move the cursor (against the edge
 // of the screen) is no movement of the pointer and does not count.
+//
+// A change of the display (the saver's own switch to its mode among them)
+// moves the cursor too: the system clamps it into a screen that shrank, or
+// puts it at the new edge, and DirectInput may report that as movement.
+// From a change on, readings report no movement until the cursor has kept
+// one place for a while (kSettled), or for longer than a change takes at
+// most (kLongestChange), whichever comes first; that place is then where
+// the pointer rests, as at the start. A user who moves the pointer while
+// the display changes can't be told from the system doing it; movement
+// after it counts again, a pixel of it too.
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 
@@ -37,16 +48,32 @@ struct PointerMovement {
 
 class PointerStillness {
  public:
+  using Clock = std::chrono::steady_clock;
+  static constexpr Clock::duration kSettled = std::chrono::milliseconds(300);
+  static constexpr Clock::duration kLongestChange = std::chrono::seconds(2);
+
   // The device was acquired with the cursor here (nothing: unknown, and
   // nothing is filtered).
   void Rest(std::optional<CursorPoint> cursor);
 
-  // The movement to report for DirectInput's reading, taken with the cursor
-  // at `cursor` (nothing: unknown).
-  [[nodiscard]] PointerMovement Filter(PointerMovement reported, std::optional<CursorPoint> cursor);
+  // The display changed at `now`: the pointer settles anew.
+  void DisplayChanged(Clock::time_point now);
+
+  // The movement to report for DirectInput's reading, taken at `now` with
+  // the cursor at `cursor` (nothing: unknown).
+  [[nodiscard]] PointerMovement Filter(PointerMovement reported, std::optional<CursorPoint> cursor,
+                                       Clock::time_point now);
 
  private:
+  struct Settling {
+    Clock::time_point Since;
+    Clock::time_point StillSince;
+    std::optional<CursorPoint> Cursor;
+    bool Seen = false;  // a reading has found the cursor since the change
+  };
+
   std::optional<CursorPoint> resting_;
+  std::optional<Settling> settling_;
 };
 
 }  // namespace vintrel::windows_backend

@@ -107,6 +107,16 @@ class SaverWindow final : public WindowWithControls {
         // The forms layer unloads the form, which destroys the window.
         events_.CloseRequest();
         return true;
+      case WM_ENDSESSION:
+        // The session ends (a log-off, or Wine's wineboot --end-session),
+        // and the process may be ended as soon as this returns, before the
+        // tear-down runs: the display gets its own modes back now. The
+        // tear-down follows, should the process live on.
+        if (wParam != FALSE) {
+          ChangeDisplaySettingsExW(nullptr, nullptr, nullptr, 0, nullptr);
+          events_.CloseRequest();
+        }
+        return true;
       case WM_COMMAND:
         if (HIWORD(wParam) == BN_CLICKED) {
           if (const std::string* button = controls_.ButtonFor(LOWORD(wParam)); button != nullptr) {

@@ -1,6 +1,7 @@
 #include "platform/windows/status.h"
 
 #include "platform/error.h"
+#include "platform/windows/direct3d_statuses.h"
 #include "platform/windows/wide_text.h"
 
 #include <windows.h>
@@ -40,6 +41,9 @@ std::string Hexadecimal(std::int32_t status) {
 }  // namespace
 
 std::string DescribeStatus(std::int32_t status) {
+  if (std::optional<std::string> direct3d = Direct3DStatusDescription(status)) {
+    return *direct3d;
+  }
   const char* description = DXGetErrorDescription8A(static_cast<HRESULT>(status));
   std::string text = description != nullptr ? description : "";
   // dxerr8 answers "n/a" for statuses it does not know.

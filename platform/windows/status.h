@@ -6,8 +6,8 @@
 
 namespace vintrel::windows_backend {
 
-// The platform's description of a status: DirectX's own text where it has
-// one, otherwise the system's message text.
+// The platform's description of a status: Direct3D's (direct3d_statuses.h),
+// DirectX's own text where it has one, otherwise the system's message text.
 std::string DescribeStatus(std::int32_t status);
 
 // Throws vintrel::Error(status, description) when the status is a failure.

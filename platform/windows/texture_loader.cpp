@@ -182,8 +182,38 @@ void FillLevel(IDirect3DTexture8* texture, UINT level, const Picture& picture, D
   ThrowIfFailed(texture->UnlockRect(level));
 }
 
+// The texels as a texture of `levels` levels on `device`: the top level as
+// given, the others point-sampled from it.
+ComPtr<IDirect3DTexture8> MakeTexture(IDirect3DDevice8* device, const Picture& top, std::int32_t levels,
+                                      std::int32_t usage, std::int32_t format, std::int32_t pool, bool needsAlpha,
+                                      const std::string& quoted) {
+  const D3DFORMAT textureFormat = ChooseFormat(device, format, needsAlpha, static_cast<DWORD>(usage));
+  ComPtr<IDirect3DTexture8> texture;
+  const HRESULT created =
+      device->CreateTexture(static_cast<UINT>(top.Width), static_cast<UINT>(top.Height), static_cast<UINT>(levels),
+                            static_cast<DWORD>(usage), textureFormat, static_cast<D3DPOOL>(pool), texture.Receive());
+  if (created == E_OUTOFMEMORY) {
+    // The system memory behind the texture, as any other memory of loading.
+    throw PictureOutOfMemory(quoted);
+  }
+  ThrowIfFailed(created);
+  const DWORD createdLevels = texture->GetLevelCount();
+  for (DWORD level = 0; level < createdLevels; ++level) {
+    if (level == 0) {
+      FillLevel(texture.Get(), level, top, textureFormat);
+    } else {
+      const std::int32_t levelWidth = std::max(1, top.Width >> level);
+      const std::int32_t levelHeight = std::max(1, top.Height >> level);
+      FillLevel(texture.Get(), level, ResizePointSampled(top, levelWidth, levelHeight), textureFormat);
+    }
+  }
+  return texture;
+}
+
 // The texture of the picture file at `path` (`quoted` in descriptions),
-// once the device and the pool have been checked.
+// once the device and the pool have been checked; with a copy for each
+// other monitor's device. A monitor whose copy can't be made shows black:
+// the program's call fails only for the saver's own device.
 std::shared_ptr<Direct3DTexture8> LoadTexture(WindowsDevice& windowsDevice, std::string_view path,
                                               const std::string& quoted, std::int32_t width, std::int32_t height,
                                               std::int32_t mipLevels, std::int32_t usage, std::int32_t format,
@@ -195,36 +225,27 @@ std::shared_ptr<Direct3DTexture8> LoadTexture(WindowsDevice& windowsDevice, std:
   if (srcInfo != nullptr) {
     *srcInfo = loaded.Source;
   }
-  const bool fileHasAlpha = loaded.Source.Format == D3DFMT_A8R8G8B8;
-  const std::int32_t textureWidth = loaded.Texels.Width;
-  const std::int32_t textureHeight = loaded.Texels.Height;
-  const std::int32_t fullChain = FullChainLength(textureWidth, textureHeight);
+  const bool needsAlpha = colorKey != 0 || loaded.Source.Format == D3DFMT_A8R8G8B8;
+  const Picture top = std::move(loaded.Texels);
+  const std::int32_t fullChain = FullChainLength(top.Width, top.Height);
   const std::int32_t levels = mipLevels <= 0 ? fullChain : std::min(mipLevels, fullChain);
 
-  const D3DFORMAT textureFormat = ChooseFormat(native, format, colorKey != 0 || fileHasAlpha, static_cast<DWORD>(usage));
-  ComPtr<IDirect3DTexture8> texture;
-  const HRESULT created =
-      native->CreateTexture(static_cast<UINT>(textureWidth), static_cast<UINT>(textureHeight),
-                            static_cast<UINT>(levels), static_cast<DWORD>(usage), textureFormat,
-                            static_cast<D3DPOOL>(pool), texture.Receive());
-  if (created == E_OUTOFMEMORY) {
-    // The system memory behind the texture, as any other memory of loading.
-    throw PictureOutOfMemory(quoted);
-  }
-  ThrowIfFailed(created);
-
-  const Picture top = std::move(loaded.Texels);
-  const DWORD createdLevels = texture->GetLevelCount();
-  for (DWORD level = 0; level < createdLevels; ++level) {
-    if (level == 0) {
-      FillLevel(texture.Get(), level, top, textureFormat);
-    } else {
-      const std::int32_t levelWidth = std::max(1, textureWidth >> level);
-      const std::int32_t levelHeight = std::max(1, textureHeight >> level);
-      FillLevel(texture.Get(), level, ResizePointSampled(top, levelWidth, levelHeight), textureFormat);
+  ComPtr<IDirect3DTexture8> texture = MakeTexture(native, top, levels, usage, format, pool, needsAlpha, quoted);
+  std::vector<ComPtr<IDirect3DTexture8>> copies;
+  if (OtherMonitors* others = windowsDevice.Others()) {
+    for (std::size_t index = 0; index < others->Count(); ++index) {
+      ComPtr<IDirect3DTexture8> copy;
+      if (IDirect3DDevice8* device = others->Device(index)) {
+        try {
+          copy = MakeTexture(device, top, levels, usage, format, pool, needsAlpha, quoted);
+        } catch (const std::exception&) {
+          others->Blacken(index);
+        }
+      }
+      copies.push_back(std::move(copy));
     }
   }
-  return std::make_shared<WindowsTexture>(std::move(texture));
+  return std::make_shared<WindowsTexture>(std::move(texture), std::move(copies));
 }
 
 }  // namespace

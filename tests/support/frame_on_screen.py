@@ -111,14 +111,36 @@ def fit_keeping_aspect(width, height):
     return (width - fitted[0]) // 2, (height - fitted[1]) // 2, fitted[0], fitted[1]
 
 
-def frame_pixels(path, window):
-    """The frame as 640 x 480 RGB bytes, read off the screenshot."""
+def bars_not_black(pixels, width, window, every):
+    """Of every `every`-th pixel of every `every`-th row of the window
+    outside the frame's fit, how many are not black, a pixel of the fit's
+    edge aside (another renderer may round it the other way)."""
+    x0, y0, w, h = window
+    fx, fy, fw, fh = fit_keeping_aspect(w, h)
+    wrong = 0
+    for y in range(0, h, every):
+        for x in range(0, w, every):
+            if fx - 1 <= x <= fx + fw and fy - 1 <= y <= fy + fh:
+                continue
+            at = 3 * ((y0 + y) * width + x0 + x)
+            if not near(pixels[at], pixels[at + 1], pixels[at + 2], BLACK):
+                wrong += 1
+    return wrong
+
+
+def frame_pixels(path, window, bars=None):
+    """The frame as 640 x 480 RGB bytes, read off the screenshot; with a
+    window, also how many pixels of its bars are not black (into `bars`)."""
     width, height, pixels = read_ppm(path)
     if window is None:
         if (width, height) != (WIDTH, HEIGHT):
             raise Unreadable(f'{path}: {width} x {height}, expected {WIDTH} x {HEIGHT}')
         return pixels
     x0, y0, w, h = window
+    if x0 < 0 or y0 < 0 or x0 + w > width or y0 + h > height:
+        raise Unreadable(f'{path}: the window {w} x {h} at {x0}, {y0} lies outside the {width} x {height} screen')
+    if bars is not None:
+        bars.append(bars_not_black(pixels, width, window, max(1, (w * h) // (4 * WIDTH * HEIGHT))))
     fx, fy, fw, fh = fit_keeping_aspect(w, h)
     frame = bytearray()
     for y in range(HEIGHT):
@@ -220,6 +242,8 @@ def arguments():
                         help="flake pixels on the bands count towards --least-flakes")
     parser.add_argument('--moved-every', type=int, default=1, metavar='N',
                         help='look for movement at every N-th pixel of every N-th row (default 1: all)')
+    parser.add_argument('--bars-black', action='store_true',
+                        help="with --window, the window's pixels beside the frame's fit are black")
     parser.add_argument('--counts', action='store_true', help='print the counts only, no verdict')
     return parser.parse_args()
 
@@ -229,15 +253,18 @@ def main():
     try:
         backdrop = read_picture(options.backdrop)
         flakes = [WHITE] if options.flakes is None else flake_colours(options.flakes)
-        frames = [frame_pixels(path, options.window) for path in options.screenshots]
+        bars = [] if options.bars_black and options.window else None
+        frames = [frame_pixels(path, options.window, bars) for path in options.screenshots]
     except (OSError, ValueError, Unreadable) as error:
         print(f'frame_on_screen.py: {error}', file=sys.stderr)
         return 2
     found = []
-    for path, frame in zip(options.screenshots, frames):
+    for index, (path, frame) in enumerate(zip(options.screenshots, frames)):
         counts = classify(frame, backdrop, flakes, options.slack)
         print(f'{path}: ' + ' '.join(f'{name}={value}' for name, value in counts.items()))
         found += [f'{path}: {what}' for what in shortcomings(counts, options)]
+        if bars is not None and bars[index] > 0:
+            found.append(f'{path}: {bars[index]} pixels beside the frame are not black')
     if options.counts:
         return 0
     for (before_path, before), (after_path, after) in zip(zip(options.screenshots, frames),

@@ -1,18 +1,26 @@
 #!/usr/bin/env bash
-# check-metadata.sh vintrel.scr: the file as the host and the user see it: a
-# 32-bit GUI program importing system DLLs only, its version resource and
-# its application icon with a 32 x 32 and a 16 x 16 image of 16 colours.
+# check-metadata.sh vintrel.scr i686|x86_64: the file as the host and the
+# user see it: a GUI program for the given processor (PE32 for 32-bit x86,
+# PE32+ for x64) importing system DLLs only, its version resource, its
+# application icon with a 32 x 32 and a 16 x 16 image of 16 colours, string 1
+# (the name the Control Panel lists a saver by) and a manifest declaring it
+# aware of each monitor's DPI.
 set -euo pipefail
-scr=$1
+scr=$1 arch=$2
 failures=0
 fail() { echo "FAILED: $*"; failures=$((failures + 1)); }
 
 [[ $(basename "$scr") == vintrel.scr ]] || fail "file name is $(basename "$scr")"
 
-headers=$(i686-w64-mingw32-objdump -p "$scr")
-grep -q 'Magic[[:space:]]*010b' <<<"$headers" || fail "not PE32 (32-bit)"
+case $arch in
+  i686) tools=i686-w64-mingw32 magic=010b format=pei-i386 kind="PE32 (32-bit x86)" ;;
+  x86_64) tools=x86_64-w64-mingw32 magic=020b format=pei-x86-64 kind="PE32+ (x64)" ;;
+  *) echo "no processor named $arch" >&2; exit 2 ;;
+esac
+headers=$("$tools-objdump" -p "$scr")
+grep -q "Magic[[:space:]]*$magic" <<<"$headers" || fail "not $kind"
 grep -q 'Subsystem[[:space:]]*00000002' <<<"$headers" || fail "not a Windows GUI program"
-grep -q 'file format pei-i386' <<<"$headers" || fail "not x86"
+grep -q "file format $format" <<<"$headers" || fail "not $kind"
 allowed='^(kernel32|user32|gdi32|advapi32|msvcrt|d3d8|dinput8|ole32|shell32)\.dll$'
 while read -r dll; do
   [[ ${dll,,} =~ $allowed ]] || fail "imports $dll, which is not a system DLL"
@@ -21,7 +29,7 @@ grep -qi 'DLL Name: d3d8.dll' <<<"$headers" || fail "does not import d3d8.dll"
 grep -qi 'DLL Name: dinput8.dll' <<<"$headers" || fail "does not import dinput8.dll"
 
 # The resources, decompiled.
-rc=$(i686-w64-mingw32-windres -i "$scr" -O rc)
+rc=$("$tools-windres" -i "$scr" -O rc)
 expect_rc() { grep -Eq "$1" <<<"$rc" || fail "resource lacks: $2"; }
 expect_rc '^[[:space:]]*FILEVERSION 1, ?0, ?0, ?0' "FILEVERSION 1,0,0,0"
 expect_rc '^[[:space:]]*PRODUCTVERSION 1, ?0, ?0, ?0' "PRODUCTVERSION 1,0,0,0"
@@ -37,14 +45,16 @@ for key in "${!strings[@]}"; do
   expect_rc "VALUE \"$key\", \"${strings[$key]}(\\\\0)?\"" "$key \"${strings[$key]}\""
 done
 
-# The icon group: its directory entries give width, height and colour count.
+# From the resources themselves: the icon group (its directory entries give
+# width, height and colour count), the string table and the manifest.
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-i686-w64-mingw32-windres -i "$scr" -O res -o "$work/all.res"
+"$tools-windres" -i "$scr" -O res -o "$work/all.res"
 python3 - "$work/all.res" <<'PY' || failures=$((failures + 1))
 import struct, sys
+import xml.etree.ElementTree as ElementTree
 data = open(sys.argv[1], "rb").read()
-groups, icons, offset = [], {}, 0
+groups, icons, strings, manifests, offset = [], {}, {}, {}, 0
 while offset + 8 <= len(data):
     size, header = struct.unpack_from("<II", data, offset)
     def ident(at):
@@ -61,9 +71,31 @@ while offset + 8 <= len(data):
         groups.append(body)
     elif kind == 3:
         icons[name] = body
+    elif kind == 6:
+        # A block of 16 strings, each its length in UTF-16 units, then them.
+        at = 0
+        for index in range(16):
+            length = struct.unpack_from("<H", body, at)[0]
+            strings[(name - 1) * 16 + index] = body[at + 2:at + 2 + 2 * length].decode("utf-16le")
+            at += 2 + 2 * length
+    elif kind == 24:
+        manifests[name] = body
     offset += (header + size + 3) & ~3
+failed = []
+if strings.get(1) != "Vintrel":
+    failed.append("string 1 is %r, expected 'Vintrel'" % strings.get(1))
+if list(manifests) != [1]:
+    failed.append("manifests %s, expected the process's own (1) alone" % sorted(manifests))
+else:
+    root = ElementTree.fromstring(manifests[1])
+    aware = root.find(".//{http://schemas.microsoft.com/SMI/2005/WindowsSettings}dpiAware")
+    awareness = root.find(".//{http://schemas.microsoft.com/SMI/2016/WindowsSettings}dpiAwareness")
+    if aware is None or aware.text.strip().lower() != "true/pm":
+        failed.append("the manifest's dpiAware is not true/pm")
+    if awareness is None or [a.strip() for a in awareness.text.split(",")][0] != "PerMonitorV2":
+        failed.append("the manifest's dpiAwareness does not ask for PerMonitorV2 first")
 if len(groups) != 1:
-    sys.exit("FAILED: %d icon groups, expected one" % len(groups))
+    sys.exit("FAILED: %s" % "; ".join(failed + ["%d icon groups, expected one" % len(groups)]))
 _, kind, count = struct.unpack_from("<HHH", groups[0], 0)
 found = set()
 for i in range(count):
@@ -74,7 +106,9 @@ for i in range(count):
     found.add((w or 256, h or 256, bitcount))
 expected = {(32, 32, 4), (16, 16, 4)}
 if found != expected:
-    sys.exit("FAILED: icon images %s, expected %s" % (sorted(found), sorted(expected)))
+    failed.append("icon images %s, expected %s" % (sorted(found), sorted(expected)))
+if failed:
+    sys.exit("FAILED: " + "; ".join(failed))
 PY
 
 if ((failures > 0)); then

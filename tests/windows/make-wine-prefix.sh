@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Makes the Wine prefix that every Windows test copies: 32-bit, initialised
-# once, without the Mono and Gecko installers' prompts. The test displays
+# Makes the Wine prefix that every Windows test copies: 32-bit or 64-bit as
+# the build is (wine-lib.sh), initialised once, without the Mono and Gecko
+# installers' prompts. The test displays
 # have no window manager, and Wine is told so: otherwise it waits two
 # seconds for one each time it hides a window (a saver that has ended
 # would linger that long before its process ends).

@@ -17,6 +17,11 @@
 # Up to 1000 flakes, two screenshots about a second apart then give how far
 # the snow fell per second, beside what it falls at 60 frames a second
 # (snow-displacement.py).
+#
+# With VINTREL_MONITORS="DEPTH WxH,WxH" the saver runs on those monitors
+# instead (with-monitors; as root), and the frame rate is given for each
+# monitor's device (Wine reports each device's presents apart; the saver's
+# own device is the one made first, whose rendering thread starts first).
 set -euo pipefail
 template=$1 build=$2 flakes=$3 seconds=${4:-10}
 here=$(cd "$(dirname "$0")" && pwd)
@@ -26,14 +31,23 @@ app="$VW_WORK/app"
 mkdir -p "$app"
 cp "$build/vintrel.scr" "$build/vintrel.bmp" "$build/flake.bmp" "$app/"
 
+if [[ -n ${VINTREL_MONITORS:-} ]]; then
+  read -r depth sizes <<<"$VINTREL_MONITORS"
+  on_display=("$here/with-monitors" --depth "$depth" "$sizes")
+  server=Xorg
+else
+  on_display=("$here/../support/with-xvfb" 640x480x16)
+  server=Xvfb
+fi
+
 # Wine's first program of a prefix starts its desktop: on the display.
 # shellcheck disable=SC2016 # expanded by the inner shell, on the display
-"$here/../support/with-xvfb" 640x480x16 -- bash -c '
+"${on_display[@]}" -- bash -c '
   set -euo pipefail
-  app=$1 log=$2 seconds=$3 flakes=$4 here=$5
+  app=$1 log=$2 seconds=$3 flakes=$4 here=$5 server=$6
   wine reg add "HKCU\\Software\\vintrel\\Settings" /v "Number of Snowflakes" /t REG_SZ /d "$flakes" /f >/dev/null 2>&1
   hz=$(getconf CLK_TCK)
-  xserver=$(pgrep -P "$PPID" -x Xvfb)
+  xserver=$(pgrep -P "$PPID" -x "$server")
   WINEDEBUG=-all,+fps wine "$app/vintrel.scr" /s 2>"$log" &
   wine_pid=$!
 
@@ -83,7 +97,7 @@ cp "$build/vintrel.scr" "$build/vintrel.bmp" "$build/flake.bmp" "$app/"
   end=$(date +%s.%N)
   rss=$(awk "/^VmRSS/ { print \$2 }" "/proc/$saver/status")
   kill -0 "$wine_pid" 2>/dev/null || { echo "the saver ended during the measurement" >&2; exit 1; }
-  if ((flakes <= 1000)); then
+  if ((flakes <= 1000)) && [[ $server == Xvfb ]]; then
     # Each screenshot is timed by the middle of its capture.
     shoot() {
       local before after
@@ -102,13 +116,19 @@ cp "$build/vintrel.scr" "$build/vintrel.bmp" "$build/flake.bmp" "$app/"
   wait "$wine_pid" || true
 
   echo "== $flakes flakes, $seconds s measured =="
-  grep -o "approx [0-9.]*fps" "$log" | tail -n "+$((first_report + 1))" | sed "s/approx \([0-9.]*\)fps/\1/" |
-    sort -n | awk "{ v[NR] = \$1 } END {
-      if (NR == 0) { print \"no frame-rate reports in the interval\"; exit 1 }
-      printf \"frames per second: %.1f (median of %d one-second reports, %.1f to %.1f)\\n\",
-        v[int((NR + 1) / 2)], NR, v[1], v[NR] }"
+  # One device a rendering thread: its presents, by the thread that made them.
+  tail -n "+$((first_report + 1))" "$log" | grep -o "^[0-9a-f]*:trace:fps:wined3d_cs_exec_present .* approx [0-9.]*fps" |
+    sed "s/^\([0-9a-f]*\):.* approx \([0-9.]*\)fps/\1 \2/" | sort -k1,1 -k2n | awk "
+      { n[\$1]++; v[\$1, n[\$1]] = \$2; if (!(\$1 in seen)) { seen[\$1] = 1; order[++threads] = \$1 } }
+      END {
+        if (threads == 0) { print \"no frame-rate reports in the interval\"; exit 1 }
+        for (t = 1; t <= threads; t++) {
+          id = order[t]; count = n[id]
+          printf \"frames per second, %s: %.1f (median of %d one-second reports, %.1f to %.1f)\\n\",
+            t == 1 ? \"the saver'"'"'s device\" : \"monitor \" t \"'"'"'s device\", v[id, int((count + 1) / 2)], count, v[id, 1], v[id, count] }
+      }"
   echo "saver resident memory: $((rss / 1024)) MB"
-  if ((flakes <= 1000)); then
+  if ((flakes <= 1000)) && [[ $server == Xvfb ]]; then
     for picture in first second; do convert "xwd:$log.$picture.xwd" "ppm:$log.$picture.ppm"; done
     convert "$app/vintrel.bmp" "ppm:$log.backdrop.ppm"
     convert "$app/flake.bmp" "ppm:$log.flake.ppm"
@@ -129,4 +149,4 @@ cp "$build/vintrel.scr" "$build/vintrel.bmp" "$build/flake.bmp" "$app/"
       }
       printf \"CPU, %% of one core: saver process %.1f, other processes %.1f, total %.1f\\n\", saver, others, saver + others
     }" "$log.before" "$log.after" | sort
-' _ "$app" "$VW_WORK/fps.log" "$seconds" "$flakes" "$here"
+' _ "$app" "$VW_WORK/fps.log" "$seconds" "$flakes" "$here" "$server"

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# run-checks.sh TEMPLATE CHECKS_EXE GROUP: one group of the backend checks,
-# under Wine on a private 640x480x16 display (the device needs that mode).
+# run-checks.sh TEMPLATE CHECKS_EXE GROUP DISPLAY: one group of the backend
+# checks, under Wine on a private display: "screen", 640x480x16 (the
+# device needs that mode), or "two_monitors", a 1024 x 768 primary at depth
+# 24 with an 800 x 600 monitor to its right (with-monitors).
 set -euo pipefail
-template=$1 checks=$2 group=$3
+template=$1 checks=$2 group=$3 display=$4
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/wine-lib.sh"
 use_private_prefix "$template"
@@ -14,4 +16,9 @@ if [[ $group == process_facts ]]; then
 elif [[ $group == contract ]]; then
   arguments=("/c:1234")  # what the contract's command-line case expects after "contract"
 fi
-"$here/../support/with-xvfb" 640x480x16 -- wine "$checks" "$group" "${arguments[@]}"
+case $display in
+  screen) on_display=("$here/../support/with-xvfb" 640x480x16) ;;
+  two_monitors) on_display=("$here/with-monitors" --depth 24 1024x768,800x600) ;;
+  *) echo "no display named $display" >&2; exit 2 ;;
+esac
+"${on_display[@]}" -- wine "$checks" "$group" "${arguments[@]}"

@@ -2,7 +2,9 @@
 # saver-e2e.sh TEMPLATE BUILD_DIR CASE [ARGUMENTS...]: vintrel.scr run under
 # Wine as the screen-saver host and the user would, on a private 640x480x16 X
 # display and a private copy of the Wine prefix. The display starts with the
-# pointer at its centre.
+# pointer at its centre. The cases named monitors_* run on monitors of their
+# own instead (with-monitors), given as their first two arguments: the
+# depth and the sizes (WxH,WxH, the primary first).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/wine-lib.sh"
@@ -18,10 +20,17 @@ if [[ ${1:-} != --on-display ]]; then
   cp "$build/vintrel.scr" "$build/flake.bmp" "$app/"
   case $case in
     missing_picture_shows_box_then_ends) ;;
-    unreadable_picture_shows_box_on_screen) : >"$app/vintrel.bmp" ;;
+    unreadable_picture_shows_box_on_screen | monitors_setup_failure_box_on_screen) : >"$app/vintrel.bmp" ;;
     *) cp "$build/vintrel.bmp" "$app/" ;;
   esac
-  "$here/../support/with-xvfb" 640x480x16 -- "$0" --on-display "$case" "$app" "$build" "$@"
+  if [[ $case == monitors_* ]]; then
+    "$here/with-monitors" --depth "$1" "$2" -- "$0" --on-display "$case" "$app" "$build" "$@"
+  else
+    # Xvfb has its one mode: it can't give a 1024 x 768 screen the saver's.
+    screen=640x480x16
+    [[ $case == display_mode_unavailable_is_named ]] && screen=1024x768x24
+    "$here/../support/with-xvfb" "$screen" -- "$0" --on-display "$case" "$app" "$build" "$@"
+  fi
   exit $?
 fi
 case=$2 app=$3 build=$4
@@ -30,12 +39,18 @@ key='HKCU\Software\vintrel\Settings'
 value='Number of Snowflakes'
 fail() { echo "FAILED: $*" >&2; exit 1; }
 
+# The registry as the saver's own processor sees it: `wine reg` is the
+# 32-bit reg.exe even in a 64-bit prefix, which sees the 64-bit side only
+# when asked to.
+registry_view=()
+[[ $WINEARCH == win64 ]] && registry_view=(/reg:64)
+
 # A string value of the registry as text, or "<absent>". Through reg export
 # and import (UTF-16 files): reg query prints in the console's code page,
 # which loses characters.
 registry_value() {
   local key=$1 value=$2 line
-  if ! wine reg export "$key" "$VW_WORK/out.reg" /y >/dev/null 2>&1; then
+  if ! wine reg export "$key" "$VW_WORK/out.reg" /y "${registry_view[@]}" >/dev/null 2>&1; then
     echo "<absent>"
     return
   fi
@@ -51,7 +66,8 @@ registry_value() {
 }
 # The icon published for the installed product, or nothing.
 published_icon() {
-  wine reg export 'HKCR\Installer\Products' "$VW_WORK/products.reg" /y >/dev/null 2>&1 || return 0
+  wine reg export 'HKCR\Installer\Products' "$VW_WORK/products.reg" /y "${registry_view[@]}" >/dev/null 2>&1 ||
+    return 0
   iconv -f UTF-16 -t UTF-8 "$VW_WORK/products.reg" | tr -d '\r' | awk '
     /^\[/ { if (name == "SCRNSAVE:Vintrel" && icon != "") { print icon; exit } name = icon = "" }
     /^"ProductName"=/ { name = substr($0, 16, length($0) - 16) }
@@ -70,7 +86,7 @@ store_count() {
 
 # The pointer stays wherever the display or the case left it.
 start() {
-  wine "$scr" "$@" >"$VW_LOG" 2>&1 &
+  "$wine_loader" "$scr" "$@" >"$VW_LOG" 2>&1 &
   pid=$!
 }
 
@@ -102,12 +118,16 @@ click_ok_of() {
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
 
 # The saver ends by itself within a second of what the user did at $1 (ms).
+# On the dummy driver's monitors, Wine takes some 0.6 s more to give two
+# monitors their modes back as the process ends: two seconds there.
+input_to_exit_ms=1000
+[[ $case == monitors_* ]] && input_to_exit_ms=2000
 expect_exit_within_a_second_of() {
   local since=$1 status=0
-  while kill -0 "$pid" 2>/dev/null && (($(now_ms) - since <= 1000)); do
+  while kill -0 "$pid" 2>/dev/null && (($(now_ms) - since <= input_to_exit_ms)); do
     sleep 0.02
   done
-  kill -0 "$pid" 2>/dev/null && fail "still running a second after the input"
+  kill -0 "$pid" 2>/dev/null && fail "still running $input_to_exit_ms ms after the input"
   echo "ended $(($(now_ms) - since)) ms after the input"
   wait "$pid" || status=$?
   [[ $status == 0 ]] || fail "exit status $status"
@@ -130,10 +150,14 @@ screenshot() { xwd -root -silent | convert xwd:- "ppm:$1"; }
 # and, given two, moving: flakes in the flake picture's colours, the backdrop
 # as the texel under a pixel or one beside it (for Wine's sampling steps), at
 # most 100 pixels unexplained, at least 100 of flakes.
+# frame_check [--window X Y W H --bars-black] SCREENSHOT...: with a window,
+# that part of the screenshots (a monitor) shows the frame at its fit.
 frame_check() {
+  local window=()
+  [[ ${1:-} != --window ]] || { window=("$1" "$2" "$3" "$4" "$5" "$6"); shift 6; }
   "$here/../support/frame_on_screen.py" --flakes "$VW_WORK/flake.ppm" --slack 1 \
     --least-backdrop $((630 * 470 * 9 / 10)) --most-unexplained 100 --least-flakes 100 --flakes-on-bands-count \
-    --moved-every 2 "$VW_WORK/backdrop.ppm" "$@"
+    --moved-every 2 "${window[@]}" "$VW_WORK/backdrop.ppm" "$@"
 }
 
 # Polls until a screenshot passes the frame check; the last one is kept.
@@ -153,6 +177,50 @@ expect_frames() {
   screenshot "$VW_WORK/second.ppm"
   frame_check "$VW_WORK/first.ppm" "$VW_WORK/second.ppm" ||
     fail "the next frame is not as expected, or nothing moved"
+}
+
+# The monitors as the X server has them now, primary first: WxH+X+Y each.
+monitor_areas() { xrandr | sed -n 's/^DUMMY[0-9]* connected \(primary \)\{0,1\}\([0-9]*x[0-9]*+[0-9]*+[0-9]*\).*/\2/p'; }
+
+# Polls until every monitor shows the frame at its fit; then, a second
+# later, that the flakes have moved on every one. Screenshots by import
+# (xwd gives wrong colours on this server).
+expect_frames_on_every_monitor() {
+  convert "$build/vintrel.bmp" "ppm:$VW_WORK/backdrop.ppm"
+  convert "$build/flake.bmp" "ppm:$VW_WORK/flake.ppm"
+  local deadline=$((SECONDS + 90)) area all
+  all_monitors_show() {
+    local area
+    import -window root "ppm:$1" 2>/dev/null || return 1
+    for area in $(monitor_areas); do
+      # WxH+X+Y as the checker's window: X Y W H.
+      IFS='x+' read -r w h x y <<<"$area"
+      frame_check --window "$x" "$y" "$w" "$h" --bars-black "$@" >>"$VW_WORK/check.txt" || return 1
+    done
+  }
+  : >"$VW_WORK/check.txt"
+  until all_monitors_show "$VW_WORK/first.ppm"; do
+    kill -0 "$pid" 2>/dev/null || { cat "$VW_LOG" >&2; fail "the saver ended before every monitor showed a frame"; }
+    ((SECONDS < deadline)) || { cat "$VW_WORK/check.txt" >&2; fail "no frame on every monitor within 90s"; }
+    : >"$VW_WORK/check.txt"
+    sleep 1
+  done
+  cat "$VW_WORK/check.txt"
+  sleep 1
+  : >"$VW_WORK/check.txt"
+  all_monitors_show "$VW_WORK/second.ppm" "$VW_WORK/first.ppm" ||
+    { cat "$VW_WORK/check.txt" >&2; fail "the next frame is not as expected on every monitor, or nothing moved"; }
+  cp "$VW_WORK/second.ppm" "$VW_WORK/first.ppm"
+}
+
+# The pointer put to rest on the monitor named (primary or second), off its
+# centre, before the saver starts.
+rest_pointer_on() {
+  local area w h x y
+  area=$(monitor_areas | sed -n "$([[ $1 == primary ]] && echo 1 || echo 2)p")
+  IFS='x+' read -r w h x y <<<"$area"
+  xdotool mousemove $((x + w * 3 / 4)) $((y + h / 3))
+  echo "pointer resting at $(pointer_at) on the $1 monitor ($area)"
 }
 
 open_setup() {
@@ -315,6 +383,18 @@ open(sys.argv[1], "wb").write(b"BM" + struct.pack("<IHHI", 154, 0, 0, 54) + head
     click_ok_of "$box"
     expect_exit_within 30 2
     ;;
+  display_mode_unavailable_is_named)
+    # The display can't be switched to 640 x 480 in 16-bit colour: the box
+    # names Direct3D's status, not an unknown error, and the run ends as a
+    # set-up that failed.
+    WINEDEBUG=-all,+msgbox start /s
+    box=$(wait_for_window "SCRNSAVE:Vintrel" 60) || fail "no message box"
+    grep -o 'MSGBOX_OnInit L".*"' "$VW_LOG"
+    grep -a -q 'MSGBOX_OnInit L"Error Number Returned: -2005530518 Error Message: .*(D3DERR_NOTAVAILABLE)"' "$VW_LOG" ||
+      { cat "$VW_LOG" >&2; fail "the box does not name D3DERR_NOTAVAILABLE"; }
+    click_ok_of "$box"
+    expect_exit_within 30 2
+    ;;
   missing_picture_shows_box_then_ends)
     WINEDEBUG=-all,+msgbox start /s
     box=$(wait_for_window "SCRNSAVE:Vintrel" 60) || fail "no message box"
@@ -331,7 +411,11 @@ open(sys.argv[1], "wb").write(b"BM" + struct.pack("<IHHI", 154, 0, 0, 54) + head
     # the system folder, an entry in Add/Remove Programs, the saver run from
     # there as the host runs it, then all of it gone again.
     msi=$5
+    # The system folder of the saver's own processor: in a 64-bit Windows
+    # the 64-bit one; the 32-bit one there is SysWOW64.
     system="$WINEPREFIX/drive_c/windows/system32"
+    other_system=
+    [[ $WINEARCH == win64 ]] && other_system="$WINEPREFIX/drive_c/windows/syswow64"
     files=(vintrel.scr vintrel.bmp flake.bmp)
     product=$(msiinfo export "$msi" Property | tr -d '\r' | awk -F '\t' '$1 == "ProductCode" { print $2 }')
     [[ -n $product ]] || fail "the package has no product code"
@@ -342,6 +426,7 @@ open(sys.argv[1], "wb").write(b"BM" + struct.pack("<IHHI", 154, 0, 0, 54) + head
     wine msiexec /i "$(winepath -w "$msi")" /qn >"$VW_LOG" 2>&1 || { cat "$VW_LOG" >&2; fail "the install failed"; }
     for file in "${files[@]}"; do
       cmp -s "$system/$file" "$build/$file" || fail "$file is not in the system folder as built"
+      [[ -z $other_system || ! -e $other_system/$file ]] || fail "$file is in $other_system too"
     done
     [[ $(registry_value "$entry" DisplayName) == SCRNSAVE:Vintrel ]] ||
       fail "Add/Remove Programs names it \"$(registry_value "$entry" DisplayName)\""
@@ -389,6 +474,76 @@ open(sys.argv[1], "wb").write(b"BM" + struct.pack("<IHHI", 154, 0, 0, 54) + head
     kill -0 "$pid" 2>/dev/null || fail "the process ended before the box was answered"
     xdotool key Return
     expect_exit_within 30 2  # set-up failed
+    ;;
+  monitors_show_the_snowfall_for_the_whole_run)
+    # Every monitor shows the snowfall from the first frames on, the pointer
+    # resting where the case puts it: the saver's switch to its mode moves
+    # the pointer (and the other monitors), and that is no movement. A key
+    # ends the run and the display has its own modes again.
+    before=$(monitor_areas | tr '\n' ' ')
+    rest_pointer_on "$7"
+    start /s
+    expect_frames_on_every_monitor
+    echo "monitors during the run: $(monitor_areas | tr '\n' ' '); pointer at $(pointer_at)"
+    sleep 8
+    kill -0 "$pid" 2>/dev/null || fail "the saver ended by itself with the pointer resting on the $7 monitor"
+    expect_frames_on_every_monitor
+    since=$(now_ms)
+    press_a_key
+    expect_exit_within_a_second_of "$since"
+    sleep 1
+    [[ $(monitor_areas | tr '\n' ' ') == "$before" ]] || fail "the monitors are $(monitor_areas | tr '\n' ' ') after the run, not $before"
+    ;;
+  monitors_end_on_a_pixel_of_movement)
+    # Once the display has changed and settled, a movement of one pixel ends
+    # the run, wherever the pointer rested.
+    rest_pointer_on "$7"
+    start /s
+    expect_frames_on_every_monitor
+    read -r x _ <<<"$(pointer_at)"
+    since=$(now_ms)
+    if ((x > 0)); then xdotool mousemove_relative -- -1 0; else xdotool mousemove_relative -- 1 0; fi
+    expect_exit_within_a_second_of "$since"
+    ;;
+  monitors_close_request_gives_the_display_back | monitors_session_end_gives_the_display_back)
+    # A close request (taskkill, as Windows' own tools end a program) ends
+    # the run through its tear-down, and so does the end of the session
+    # (Wine's wineboot --end-session, which ends the process as soon as the
+    # saver has heard of it): status 0, and every monitor has its mode and
+    # place back. (A Unix signal can't be heard: Wine leaves SIGTERM to kill
+    # the process outright.)
+    before=$(monitor_areas | tr '\n' ' ')
+    rest_pointer_on "$7"
+    start /s
+    expect_frames_on_every_monitor
+    if [[ $case == monitors_close_request_gives_the_display_back ]]; then
+      "$wine_loader" taskkill /im vintrel.scr >/dev/null 2>&1 || fail "taskkill found no vintrel.scr"
+    else
+      timeout 30 "$wine_loader" wineboot --end-session || fail "the session did not end"
+    fi
+    expect_exit_within 10
+    sleep 1
+    [[ $(monitor_areas | tr '\n' ' ') == "$before" ]] || fail "the monitors are $(monitor_areas | tr '\n' ' ') after the run, not $before"
+    ;;
+  monitors_setup_failure_box_on_screen)
+    # Set-up fails with the display switched and the other monitors covered:
+    # the box is on the screen and answered, and everything goes.
+    before=$(monitor_areas | tr '\n' ' ')
+    WINEDEBUG=-all,+msgbox start /s
+    box=$(wait_for_window "SCRNSAVE:Vintrel" 60) || fail "no message box"
+    grep -q 'MSGBOX_OnInit L"Error Number Returned: -' "$VW_LOG" ||
+      { cat "$VW_LOG" >&2; fail "the box does not begin with \"Error Number Returned: -\""; }
+    sleep 1
+    import -window root "ppm:$VW_WORK/screen.ppm"
+    import -window "$box" "ppm:$VW_WORK/box.ppm"
+    eval "$(xdotool getwindowgeometry --shell "$box")"
+    "$here/box-on-screen.py" "$VW_WORK/screen.ppm" "$VW_WORK/box.ppm" "$X" "$Y" ||
+      fail "the box is not what the screen shows where it lies"
+    kill -0 "$pid" 2>/dev/null || fail "the process ended before the box was answered"
+    xdotool key Return
+    expect_exit_within 30 2
+    sleep 1
+    [[ $(monitor_areas | tr '\n' ' ') == "$before" ]] || fail "the monitors are $(monitor_areas | tr '\n' ' ') after the run, not $before"
     ;;
   *)
     fail "no case named $case"

@@ -1,5 +1,13 @@
-# Shared by the Windows test scripts (sourced).
-export WINEARCH=win32
+# Shared by the Windows test scripts (sourced). The build says whether its
+# programs are 32-bit (a win32 prefix) or x64 (win64, which Wine's loader
+# runs with wine64).
+export WINEARCH=${VINTREL_WINEARCH:-win32}
+# The loader that starts the build's programs: Debian's `wine` is the 32-bit
+# one, which finds an x64 program by its Unix path but, given a Windows path
+# in System32 (as a host gives it), looks in SysWOW64. The 64-bit loader is
+# in Wine's library folder, not on the PATH.
+wine_loader=wine
+if [[ $WINEARCH == win64 && -x /usr/lib/wine/wine64 ]]; then wine_loader=/usr/lib/wine/wine64; fi
 export WINEDEBUG=${WINEDEBUG:--all}
 export WINEDLLOVERRIDES="mscoree,mshtml="
 # Wine names Unix files in the locale's character set: in a locale without

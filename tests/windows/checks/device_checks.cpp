@@ -10,6 +10,7 @@
 #include "platform/error.h"
 #include "platform/windows/d3d8_device.h"
 #include "platform/windows/directx8_root.h"
+#include "platform/windows/status.h"
 
 #include <windows.h>
 
@@ -144,12 +145,47 @@ class BoxAnswerer {
   std::thread thread_;
 };
 
+// A failure of Direct3D is told by its name and meaning, also where the
+// platform's own tables know nothing of it: a display mode the display
+// can't have (32-bit colour on this 16-bit screen), and the statuses by rule.
+void CheckStatusDescriptions(Findings& check, windows_backend::WindowsRuntime& runtime, FullScreenForm& form) {
+  runtime.Show(form);
+  runtime.DoEvents();
+  vintrel::D3DPRESENT_PARAMETERS parameters;
+  parameters.BackBufferWidth = 640;
+  parameters.BackBufferHeight = 480;
+  parameters.BackBufferFormat = 22;  // X8R8G8B8
+  parameters.BackBufferCount = 1;
+  parameters.SwapEffect = 2;
+  try {
+    runtime.NewDirectX8()->Direct3DCreate()->CreateDevice(0, 1, runtime.hWnd(form), 32, parameters);
+    check.Expect(false, "a 32-bit full-screen device on a 16-bit display is refused");
+  } catch (const Error& error) {
+    check.Equal(error.Number(), static_cast<std::int32_t>(D3DERR_NOTAVAILABLE), "a mode the display can't have");
+    check.Expect(error.Description().find("(D3DERR_NOTAVAILABLE)") != std::string::npos,
+                 "the mode's failure is named, not \"" + error.Description() + "\"");
+  }
+  const std::pair<std::int32_t, const char*> kNamed[] = {
+      {D3DERR_DEVICELOST, "(D3DERR_DEVICELOST)"},
+      {D3DERR_INVALIDCALL, "(D3DERR_INVALIDCALL)"},
+      {D3DERR_OUTOFVIDEOMEMORY, "(D3DERR_OUTOFVIDEOMEMORY)"},
+      {static_cast<std::int32_t>(0x88760827U), "(D3DERR_DRIVERINTERNALERROR)"},
+      {static_cast<std::int32_t>(0x8876FFFFU), "Unknown error 0x8876FFFF"},
+  };
+  for (const auto& [status, named] : kNamed) {
+    const std::string description = windows_backend::DescribeStatus(status);
+    check.Expect(description.find(named) != std::string::npos,
+                 "status " + std::to_string(status) + " is told as " + named + ", not \"" + description + "\"");
+  }
+}
+
 }  // namespace
 
 void CheckDevice(Findings& check, const Arguments&) {
   using windows_backend::WindowsDevice;
   windows_backend::WindowsRuntime runtime(ProjectDescription{"checks"}, GetModuleHandleW(nullptr));
   FullScreenForm form;
+  CheckStatusDescriptions(check, runtime, form);
   const Pictures pictures;
   auto device = CreateSaverDevice(runtime, form);
   auto& windowsDevice = dynamic_cast<WindowsDevice&>(*device);

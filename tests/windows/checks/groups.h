@@ -1,5 +1,5 @@
 #pragma once
-// The groups of backend checks; each runs as its own test.
+// The groups of backend checks (groups.def); each runs as its own test.
 
 #include <string>
 #include <vector>
@@ -10,15 +10,8 @@ namespace vintrel::windows_checks {
 
 using Arguments = std::vector<std::string>;
 
-void CheckProcessFacts(Findings& check, const Arguments& arguments);
-void CheckSettings(Findings& check, const Arguments& arguments);
-void CheckTriangleBatch(Findings& check, const Arguments& arguments);
-void CheckPointerStillness(Findings& check, const Arguments& arguments);
-void CheckKeysHeldAtStart(Findings& check, const Arguments& arguments);
-void CheckDevice(Findings& check, const Arguments& arguments);
-void CheckTextures(Findings& check, const Arguments& arguments);
-void CheckForms(Findings& check, const Arguments& arguments);
-void CheckContract(Findings& check, const Arguments& arguments);
-void CheckFramePacer(Findings& check, const Arguments& arguments);
+#define VINTREL_CHECK_GROUP(name, function, display) void function(Findings& check, const Arguments& arguments);
+#include "groups.def"
+#undef VINTREL_CHECK_GROUP
 
 }  // namespace vintrel::windows_checks

@@ -12,10 +12,9 @@ int main(int argc, char** argv) {
     void (*Run)(vintrel::Findings&, const Arguments&);
   };
   constexpr Group kGroups[] = {
-      {"process_facts", CheckProcessFacts}, {"settings", CheckSettings}, {"triangle_batch", CheckTriangleBatch},
-      {"pointer_stillness", CheckPointerStillness}, {"keys_held_at_start", CheckKeysHeldAtStart},
-      {"device", CheckDevice},              {"textures", CheckTextures}, {"forms", CheckForms},
-      {"contract", CheckContract},          {"frame_pacer", CheckFramePacer},
+#define VINTREL_CHECK_GROUP(name, function, display) {#name, function},
+#include "groups.def"
+#undef VINTREL_CHECK_GROUP
   };
   if (argc < 2) {
     std::cerr << "usage: vintrel_windows_checks <group> [arguments...]\n";
