@@ -6,7 +6,3 @@ add_compile_options("$<$<COMPILE_LANGUAGE:CXX>:-Wall;-Wextra;-Wpedantic;-Wshadow
 if(VINTREL_WERROR)
   add_compile_options("$<$<COMPILE_LANGUAGE:CXX>:-Werror>")
 endif()
-
-# Until every folder relies on the options above.
-function(vintrel_warnings target)
-endfunction()
