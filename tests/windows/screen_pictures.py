@@ -1,31 +1,20 @@
-"""What the Windows tests' picture scripts share: reading the PPM screenshots
-they are given, and comparing colours that went through a 16-bit screen."""
+"""What the Windows tests' picture scripts share: the PPM screenshots they
+are given, read by the one frame checker's reader, and colours compared as
+they come through a 16-bit screen."""
+import os
+import sys
 
-TOLERANCE = 12  # 16-bit colour on the way to the screen
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'support'))
+from frame_on_screen import TOLERANCE, read_ppm as read_ppm_bytes  # noqa: E402
 
 
 def read_ppm(path):
-    data = open(path, "rb").read()
-    fields, position = [], 0
-    while len(fields) < 4:
-        while data[position:position + 1].isspace():
-            position += 1
-        if data[position:position + 1] == b"#":
-            while data[position:position + 1] not in (b"\n", b""):
-                position += 1
-            continue
-        start = position
-        while not data[position:position + 1].isspace():
-            position += 1
-        fields.append(data[start:position])
-    width, height, maximum = int(fields[1]), int(fields[2]), int(fields[3])
-    pixels = data[position + 1:]
-    step = 6 if maximum > 255 else 3
+    """Width, height and the colour at x, y of a binary PPM."""
+    width, height, pixels = read_ppm_bytes(path)
+
     def pixel(x, y):
-        at = (y * width + x) * step
-        if step == 3:
-            return pixels[at], pixels[at + 1], pixels[at + 2]
-        return pixels[at], pixels[at + 2], pixels[at + 4]
+        at = 3 * (y * width + x)
+        return pixels[at], pixels[at + 1], pixels[at + 2]
     return width, height, pixel
 
 
