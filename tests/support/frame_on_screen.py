@@ -128,28 +128,51 @@ def bars_not_black(pixels, width, window, every):
     return wrong
 
 
+class ScreenFrame:
+    """The frame as the screen shows it: 640 x 480 RGB bytes, and for each
+    column and row the frame's column and row that the screen shows there
+    (another one where a shrunk frame drops it)."""
+
+    def __init__(self, pixels, columns=None, rows=None):
+        self.pixels = pixels
+        self.columns = columns or list(range(WIDTH))
+        self.rows = rows or list(range(HEIGHT))
+
+
 def frame_pixels(path, window, bars=None):
-    """The frame as 640 x 480 RGB bytes, read off the screenshot; with a
-    window, also how many pixels of its bars are not black (into `bars`)."""
+    """The frame read off the screenshot (a ScreenFrame); with a window,
+    also how many pixels of its bars are not black (into `bars`)."""
     width, height, pixels = read_ppm(path)
     if window is None:
         if (width, height) != (WIDTH, HEIGHT):
             raise Unreadable(f'{path}: {width} x {height}, expected {WIDTH} x {HEIGHT}')
-        return pixels
+        return ScreenFrame(pixels)
     x0, y0, w, h = window
     if x0 < 0 or y0 < 0 or x0 + w > width or y0 + h > height:
         raise Unreadable(f'{path}: the window {w} x {h} at {x0}, {y0} lies outside the {width} x {height} screen')
     if bars is not None:
         bars.append(bars_not_black(pixels, width, window, max(1, (w * h) // (4 * WIDTH * HEIGHT))))
     fx, fy, fw, fh = fit_keeping_aspect(w, h)
+    # Each frame pixel is read where the screen shows it: each screen pixel
+    # shows the frame pixel under its centre. Shrunk, the frame loses some
+    # of its pixels; for those, the screen pixel nearest to where they were,
+    # and what that one shows is what the checks take.
+    columns = [min(fw - 1, (2 * x + 1) * fw // (2 * WIDTH)) for x in range(WIDTH)]
+    rows = [min(fh - 1, (2 * y + 1) * fh // (2 * HEIGHT)) for y in range(HEIGHT)]
     frame = bytearray()
     for y in range(HEIGHT):
-        sy = y0 + fy + min(fh - 1, (2 * y + 1) * fh // (2 * HEIGHT))
+        sy = y0 + fy + rows[y]
         for x in range(WIDTH):
-            sx = x0 + fx + min(fw - 1, (2 * x + 1) * fw // (2 * WIDTH))
-            at = 3 * (sy * width + sx)
+            at = 3 * (sy * width + x0 + fx + columns[x])
             frame += pixels[at:at + 3]
-    return bytes(frame)
+    return ScreenFrame(bytes(frame), [under_centre(column, fw, WIDTH) for column in columns],
+                       [under_centre(row, fh, HEIGHT) for row in rows])
+
+
+def under_centre(pixel, fitted, size):
+    """The pixel of a `size`-long row under the centre of pixel `pixel` of
+    it fitted into `fitted` pixels."""
+    return min(size - 1, (2 * pixel + 1) * size // (2 * fitted))
 
 
 def near(r, g, b, colour):
@@ -168,8 +191,9 @@ def texels_under(backdrop, slack):
     return rows, columns
 
 
-def classify(frame, backdrop, flakes, slack):
+def classify(shown, backdrop, flakes, slack):
     rows, columns = texels_under(backdrop, slack)
+    frame = shown.pixels
     counts = dict.fromkeys(('band_black', 'band_flake', 'band_other', 'backdrop', 'flake', 'other'), 0)
 
     def is_flake(r, g, b):
@@ -180,16 +204,18 @@ def classify(frame, backdrop, flakes, slack):
 
     for y in range(HEIGHT):
         line = frame[3 * y * WIDTH:3 * (y + 1) * WIDTH]
-        if y < BAND:
+        frame_y = shown.rows[y]
+        if frame_y < BAND:
             for x in range(WIDTH):
                 counts[band_pixel(*line[3 * x:3 * x + 3])] += 1
             continue
-        texel_rows = [backdrop.rows[v] for v in rows[y - BAND]]
+        texel_rows = [backdrop.rows[v] for v in rows[frame_y - BAND]]
         for x in range(WIDTH):
             r, g, b = line[3 * x], line[3 * x + 1], line[3 * x + 2]
-            if x < BAND:
+            frame_x = shown.columns[x]
+            if frame_x < BAND:
                 kind = band_pixel(r, g, b)
-            elif any(near(r, g, b, row[u]) for row in texel_rows for u in columns[x - BAND]):
+            elif any(near(r, g, b, row[u]) for row in texel_rows for u in columns[frame_x - BAND]):
                 kind = 'backdrop'
             else:
                 kind = 'flake' if is_flake(r, g, b) else 'other'
@@ -269,7 +295,7 @@ def main():
         return 0
     for (before_path, before), (after_path, after) in zip(zip(options.screenshots, frames),
                                                           zip(options.screenshots[1:], frames[1:])):
-        changed = pixels_changed(before, after, options.moved_every)
+        changed = pixels_changed(before.pixels, after.pixels, options.moved_every)
         print(f'{after_path}: {changed} pixels changed since {before_path}')
         if changed == 0:
             found.append(f'{after_path}: nothing moved since {before_path}')

@@ -10,11 +10,14 @@ xss_home=
 xss_daemon=
 xss_made_user=
 
+# The desktop's file services (GVFS, its FUSE mount) stay out of the test's
+# home: a desktop's packages would start them from GTK programs.
 xss_as_user() {
   if [[ -n $xss_made_user ]]; then
-    runuser -u "$xss_user" -- env -i DISPLAY="$DISPLAY" HOME="$xss_home" PATH=/usr/local/bin:/usr/bin:/bin "$@"
+    runuser -u "$xss_user" -- env -i DISPLAY="$DISPLAY" HOME="$xss_home" PATH=/usr/local/bin:/usr/bin:/bin \
+      GIO_USE_VFS=local GVFS_DISABLE_FUSE=1 "$@"
   else
-    env HOME="$xss_home" "$@"
+    env HOME="$xss_home" GIO_USE_VFS=local GVFS_DISABLE_FUSE=1 "$@"
   fi
 }
 
@@ -131,5 +134,13 @@ xss_cleanup() {
     done
     userdel "$xss_user" 2>/dev/null || true
   fi
-  [[ -z $xss_home ]] || rm -rf "$xss_home"
+  if [[ -n $xss_home ]]; then
+    # What a session service mounted in the home (a document portal) goes
+    # with its owner's processes; its mount point stays until unmounted.
+    local mount
+    while read -r mount; do
+      fusermount -uz "$mount" 2>/dev/null || umount -l "$mount" 2>/dev/null || true
+    done < <(findmnt -rn -o TARGET | grep -F "$xss_home/" || true)
+    rm -rf "$xss_home"
+  fi
 }
