@@ -2,8 +2,8 @@
 // desktop session of Mutter's (org.gnome.Mutter.RemoteDesktop on the
 // session bus), held as long as this runs.
 //   vintrel-gnome-input
-// prints "ready" once the session has started, then reads commands from
-// standard input, answering "ok" to each:
+// prints "ready" once the session has started and its pointer and keyboard
+// exist, then reads commands from standard input, answering "ok" to each:
 //   motion DX DY    the pointer moves by DX, DY
 //   key CODE        the key of evdev code CODE is pressed and let go
 
@@ -37,6 +37,20 @@ DBusMessage* SessionCall(const std::string& session, const char* method) {
                                       "org.gnome.Mutter.RemoteDesktop.Session", method);
 }
 
+void Motion(const std::string& session, double dx, double dy) {
+  DBusMessage* call = SessionCall(session, "NotifyPointerMotionRelative");
+  dbus_message_append_args(call, DBUS_TYPE_DOUBLE, &dx, DBUS_TYPE_DOUBLE, &dy, DBUS_TYPE_INVALID);
+  dbus_message_unref(Call(call));
+}
+
+void Key(const std::string& session, dbus_uint32_t code) {
+  for (const dbus_bool_t pressed : {TRUE, FALSE}) {
+    DBusMessage* call = SessionCall(session, "NotifyKeyboardKeycode");
+    dbus_message_append_args(call, DBUS_TYPE_UINT32, &code, DBUS_TYPE_BOOLEAN, &pressed, DBUS_TYPE_INVALID);
+    dbus_message_unref(Call(call));
+  }
+}
+
 }  // namespace
 
 int main() {
@@ -52,6 +66,12 @@ int main() {
   const std::string session = path != nullptr ? path : "";
   dbus_message_unref(created);
   dbus_message_unref(Call(SessionCall(session, "Start")));
+  // The session's virtual pointer and keyboard appear with their first
+  // event, which no client sees as input; made now, as a desktop's devices
+  // are there before any test starts. Left shift: it types nothing.
+  constexpr dbus_uint32_t kLeftShift = 42;
+  Motion(session, 0, 1);
+  Key(session, kLeftShift);
   std::cout << "ready" << std::endl;
 
   std::string line;
@@ -63,17 +83,11 @@ int main() {
       double dx = 0;
       double dy = 0;
       words >> dx >> dy;
-      DBusMessage* call = SessionCall(session, "NotifyPointerMotionRelative");
-      dbus_message_append_args(call, DBUS_TYPE_DOUBLE, &dx, DBUS_TYPE_DOUBLE, &dy, DBUS_TYPE_INVALID);
-      dbus_message_unref(Call(call));
+      Motion(session, dx, dy);
     } else if (command == "key") {
       dbus_uint32_t code = 0;
       words >> code;
-      for (const dbus_bool_t pressed : {TRUE, FALSE}) {
-        DBusMessage* call = SessionCall(session, "NotifyKeyboardKeycode");
-        dbus_message_append_args(call, DBUS_TYPE_UINT32, &code, DBUS_TYPE_BOOLEAN, &pressed, DBUS_TYPE_INVALID);
-        dbus_message_unref(Call(call));
-      }
+      Key(session, code);
     } else {
       Fail("no command " + command);
     }
