@@ -441,10 +441,11 @@ case_gnome_the_freedesktop_inhibitor_where_no_one_serves_it() { # gnome
 # is held off all the same.
 case_gnome_the_freedesktop_inhibitor_through_the_settings_daemon() { # gnome --screensaver-proxy
   start_gnome_input
-  start_watcher 1
+  # Held within the first idle time, the inhibitor's call being the proxy's.
+  start_watcher 2
   ! grep -q '(served here)' "$work/watcher.log" || fail "the watcher took org.freedesktop.ScreenSaver"
   hold freedesktop
-  inhibited_then_released 1
+  inhibited_then_released 2
 }
 
 case_gnome_the_shell_going_ends_it() { # gnome
