@@ -30,6 +30,9 @@ class GnomeIdleMonitor final : public IdleSource {
   [[nodiscard]] int Descriptor() const override { return -1; }
   void BeforeWait() override {}
   void Dispatch() override {}
+  [[nodiscard]] std::string Name() const override {
+    return std::string("GNOME's idle monitor (") + kName + ")";
+  }
   // A message from the bus; true when it was the monitor's.
   bool Handle(const BusMessage& message);
 

@@ -36,6 +36,8 @@ class IdleSource {
   // Reads and handles what came, telling the listener. Throws
   // IdleWatchFailure (kStatusSessionLost) when the display went.
   virtual void Dispatch() = 0;
+  // What it watches, as the watcher's first line names it.
+  [[nodiscard]] virtual std::string Name() const = 0;
 };
 
 // The watcher's exit statuses besides 0 (a normal end) and 1 (a failure

@@ -56,7 +56,7 @@ class Watcher final : public IdleListener {
       Say("a second watcher in this session can't be told from this one: " + lock.Why());
     }
     bus_ = SessionBus::Connect();
-    std::string sourceName = OpenSource();
+    OpenSource();
     std::string held;
     if (bus_) {
       inhibitors_ = std::make_unique<SessionInhibitors>(*bus_, [this](bool on) { Apply(decision_.InhibitorsHeld(on)); });
@@ -64,7 +64,7 @@ class Watcher final : public IdleListener {
       held = std::string(", and the inhibitors of ") + SessionInhibitors::kSessionManager + " and " +
              SessionInhibitors::kScreenSaver + (inhibitors_->ServesScreenSaver() ? " (served here)" : "");
     }
-    Say("watching for " + std::to_string(idleTime_.count()) + " idle seconds through " + sourceName + held);
+    Say("watching for " + std::to_string(idleTime_.count()) + " idle seconds through " + source_->Name() + held);
     Loop();
     return 0;
   }
@@ -79,19 +79,16 @@ class Watcher final : public IdleListener {
   }
 
  private:
-  std::string OpenSource() {
+  void OpenSource() {
     if (bus_ && GnomeIdleMonitor::OnBus(*bus_)) {
       auto gnome = std::make_unique<GnomeIdleMonitor>(*bus_, idleTime_, *this);
       gnome_ = gnome.get();
       source_ = std::move(gnome);
-      return std::string("GNOME's idle monitor (") + GnomeIdleMonitor::kName + ")";
-    }
-    if (Set("WAYLAND_DISPLAY")) {
+    } else if (Set("WAYLAND_DISPLAY")) {
       source_ = wayland::OpenIdleSource(idleTime_, *this);
-      return "the compositor's idle protocol";
+    } else {
+      source_ = OpenX11IdleSource(program_.parent_path(), idleTime_, *this);
     }
-    source_ = OpenX11IdleSource(program_.parent_path(), idleTime_, *this);
-    return "the X server's screen-saver timer";
   }
 
   void Apply(const IdleStep& step) {

@@ -75,6 +75,11 @@ class WaylandIdleSource final : public idle::IdleSource {
     }
   }
 
+  [[nodiscard]] std::string Name() const override {
+    return std::string("the compositor's ") +
+           (notification_ != nullptr ? ext_idle_notifier_v1_interface.name : org_kde_kwin_idle_interface.name);
+  }
+
   // Called with the descriptor readable, so the read doesn't wait.
   void Dispatch() override {
     if (wl_display_dispatch(display_) < 0) {

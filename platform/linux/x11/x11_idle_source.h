@@ -12,6 +12,7 @@
 #include <X11/Xlib.h>
 
 #include <chrono>
+#include <string>
 
 #include "platform/linux/idle/idle_source.h"
 #include "platform/linux/x11/owned_display.h"
@@ -30,6 +31,7 @@ class X11IdleSource final : public idle::IdleSource {
   [[nodiscard]] int Descriptor() const override;
   void BeforeWait() override;
   void Dispatch() override;
+  [[nodiscard]] std::string Name() const override { return "the X server's screen-saver timer"; }
 
  private:
   struct TimerSettings {

@@ -240,11 +240,21 @@ case_x11_shows_the_saver_after_the_idle_time_and_after_each_input_and_puts_the_t
   echo "the user's screen-saver settings are back"
 }
 
-case_x11_sigint_ends_it_with_the_saver_showing() { # xvfb
+case_x11_sigint_ends_it_with_the_saver_showing_and_sigkill_leaves_no_saver() { # xvfb
   start_watcher 1
   expect_saver 5 "the idle time"
   kill -INT "$watcher"
   expect_watcher_end 3 0 "SIGINT while the saver showed"
+  # Killed outright, it can't take the saver down: the saver goes with it.
+  start_watcher 1
+  x11_key
+  expect_saver 5 "the idle time"
+  kill -KILL "$watcher"
+  wait "$watcher" || true
+  wait_until 3 eval '! runs $saver' || fail "the saver still runs after its watcher was killed"
+  watcher=
+  echo "the saver ended with its killed watcher"
+  xset s default
 }
 
 case_x11_a_suspension_holds_it_off_and_its_release_lets_it_come() { # xvfb
@@ -388,7 +398,7 @@ case_sway_shows_the_saver_after_the_idle_time_and_after_each_input() { # sway --
 case_sway_an_idle_inhibitor_holds_it_off_and_its_release_lets_it_come() { # sway --outputs 1
   hold wayland
   start_watcher 1
-  grep -q "compositor's idle protocol" "$work/watcher.log" || fail "not the compositor's idle protocol"
+  grep -q "compositor's org_kde_kwin_idle" "$work/watcher.log" || fail "not the compositor's org_kde_kwin_idle"
   inhibited_then_released 1
   sway_key
   expect_saver_ends 2 "a key"
