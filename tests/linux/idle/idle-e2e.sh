@@ -388,6 +388,29 @@ case_x11_losing_the_display_ends_it() { # xvfb
   echo "it said: $(tail -n 1 "$work/watcher.log")"
 }
 
+# One command turns the watcher on at login, one off; the entry is a valid
+# desktop entry that starts this program's own file.
+case_x11_idle_autostart_on_and_off() { # xvfb
+  local entry=$XDG_CONFIG_HOME/autostart/vintrel-idle.desktop status=0
+  "$program" --idle-autostart 600 >"$work/said.txt"
+  grep -q 'starts at login' "$work/said.txt" || fail "it said: $(cat "$work/said.txt")"
+  grep -qx "Exec=$program --idle 600" "$entry" || fail "the entry: $(cat "$entry")"
+  desktop-file-validate "$entry" || fail "not a valid desktop entry: $(cat "$entry")"
+  "$program" --idle-autostart 30 >/dev/null
+  grep -qx "Exec=$program --idle 30" "$entry" || fail "not rewritten: $(cat "$entry")"
+  [[ $(find "$XDG_CONFIG_HOME/autostart" -type f | wc -l) -eq 1 ]] || fail "more than the entry: $(ls "$XDG_CONFIG_HOME/autostart")"
+  echo "on: $(grep '^Exec=' "$entry")"
+  "$program" --idle-autostart off >"$work/said.txt"
+  [[ ! -e $entry ]] || fail "the entry is still there"
+  grep -q 'no longer starts' "$work/said.txt" || fail "it said: $(cat "$work/said.txt")"
+  "$program" --idle-autostart off >"$work/said.txt"
+  grep -q 'was not set' "$work/said.txt" || fail "it said: $(cat "$work/said.txt")"
+  echo "off: $(cat "$work/said.txt")"
+  refused "is beyond a day" --idle-autostart 90000
+  refused "is not a whole number" --idle-autostart of
+  [[ ! -e $entry ]] || fail "a refused value wrote the entry"
+}
+
 # --- sway: org_kde_kwin_idle, and its idle inhibitor
 
 case_sway_shows_the_saver_after_the_idle_time_and_after_each_input() { # sway --outputs 1
