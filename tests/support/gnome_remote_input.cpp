@@ -28,7 +28,8 @@ DBusMessage* Call(DBusMessage* call) {
   dbus_error_init(&error);
   DBusMessage* reply = dbus_connection_send_with_reply_and_block(gBus, call, 5000, &error);
   dbus_message_unref(call);
-  if (reply == nullptr) Fail(std::string("the call failed: ") + (error.message != nullptr ? error.message : "?"));
+  if (reply == nullptr)
+    Fail(std::string("the call failed: ") + (error.message != nullptr ? error.message : "?"));
   return reply;
 }
 
@@ -58,9 +59,9 @@ int main() {
   dbus_error_init(&error);
   gBus = dbus_bus_get_private(DBUS_BUS_SESSION, &error);
   if (gBus == nullptr) Fail("no session bus");
-  DBusMessage* created = Call(dbus_message_new_method_call(
-      "org.gnome.Mutter.RemoteDesktop", "/org/gnome/Mutter/RemoteDesktop", "org.gnome.Mutter.RemoteDesktop",
-      "CreateSession"));
+  DBusMessage* created =
+      Call(dbus_message_new_method_call("org.gnome.Mutter.RemoteDesktop", "/org/gnome/Mutter/RemoteDesktop",
+                                        "org.gnome.Mutter.RemoteDesktop", "CreateSession"));
   const char* path = nullptr;
   dbus_message_get_args(created, nullptr, DBUS_TYPE_OBJECT_PATH, &path, DBUS_TYPE_INVALID);
   const std::string session = path != nullptr ? path : "";

@@ -12,8 +12,8 @@ BusMessage MonitorCall(const char* method) {
 }
 
 std::string WatchesFired() {
-  return std::string("type='signal',sender='") + GnomeIdleMonitor::kName + "',interface='" + GnomeIdleMonitor::kName + "',member='WatchFired',path='" +
-         kPath + "'";
+  return std::string("type='signal',sender='") + GnomeIdleMonitor::kName + "',interface='" +
+         GnomeIdleMonitor::kName + "',member='WatchFired',path='" + kPath + "'";
 }
 
 }  // namespace
@@ -53,16 +53,16 @@ std::uint32_t GnomeIdleMonitor::AddWatch(BusMessage call) {
     }
     throw BusCallFailed("no watch in the reply");
   } catch (const BusCallFailed& failure) {
-    throw IdleWatchFailure(kStatusSessionLost,
-                           std::string("GNOME's idle monitor (") + kName + ") refused a watch: " + failure.what());
+    throw IdleWatchFailure(kStatusSessionLost, std::string("GNOME's idle monitor (") + kName +
+                                                   ") refused a watch: " + failure.what());
   }
 }
 
 bool GnomeIdleMonitor::Handle(const BusMessage& message) {
   if (const std::optional<std::string> owner = NewOwnerOf(message, kName)) {
     if (owner->empty()) {
-      throw IdleWatchFailure(kStatusSessionLost,
-                             std::string("GNOME's idle monitor (") + kName + ") left the session bus: the session ended");
+      throw IdleWatchFailure(kStatusSessionLost, std::string("GNOME's idle monitor (") + kName +
+                                                     ") left the session bus: the session ended");
     }
     if (*owner != owner_) {
       // A new monitor (the shell restarted) knows none of the old watches.

@@ -57,11 +57,16 @@ std::string ExecWord(const std::string& path) {
   }
   std::string escaped;
   for (const char c : word) {
-    if (c == '\\') escaped += "\\\\";
-    else if (c == '%') escaped += "%%";
-    else if (c == '\n') escaped += "\\n";
-    else if (c == '\t') escaped += "\\t";
-    else escaped += c;
+    if (c == '\\')
+      escaped += "\\\\";
+    else if (c == '%')
+      escaped += "%%";
+    else if (c == '\n')
+      escaped += "\\n";
+    else if (c == '\t')
+      escaped += "\\t";
+    else
+      escaped += c;
   }
   return escaped;
 }
@@ -71,8 +76,12 @@ std::string AutostartEntry(const std::filesystem::path& program, std::chrono::se
   return "[Desktop Entry]\n"
          "Type=Application\n"
          "Name=Vintrel on idle\n"
-         "Comment=Shows the Vintrel snowfall after " + seconds + " idle seconds\n"
-         "Exec=" + ExecWord(program.string()) + " --idle " + seconds + "\n"
+         "Comment=Shows the Vintrel snowfall after " +
+         seconds +
+         " idle seconds\n"
+         "Exec=" +
+         ExecWord(program.string()) + " --idle " + seconds +
+         "\n"
          "Icon=vintrel\n"
          "NoDisplay=true\n"
          "Terminal=false\n"
@@ -98,9 +107,10 @@ int SetIdleAutostart(const std::filesystem::path& program, const std::string& re
     }
     std::filesystem::create_directories(folder);
     WriteAtomically(file, AutostartEntry(program, *seconds.seconds));
-    std::printf("vintrel: the idle watcher starts at login, after %lld idle seconds (%s); "
-                "\"vintrel --idle-autostart off\" turns it off\n",
-                static_cast<long long>(seconds.seconds->count()), file.c_str());
+    std::printf(
+        "vintrel: the idle watcher starts at login, after %lld idle seconds (%s); "
+        "\"vintrel --idle-autostart off\" turns it off\n",
+        static_cast<long long>(seconds.seconds->count()), file.c_str());
     return 0;
   } catch (const std::exception& failure) {
     std::fprintf(stderr, "vintrel: %s\n", failure.what());

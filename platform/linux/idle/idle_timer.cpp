@@ -32,7 +32,8 @@ void IdleTimer::Stop() {
 
 bool IdleTimer::RanOut() {
   std::uint64_t expiries = 0;
-  return ::read(timer_.Get(), &expiries, sizeof expiries) == static_cast<ssize_t>(sizeof expiries) && expiries > 0;
+  return ::read(timer_.Get(), &expiries, sizeof expiries) == static_cast<ssize_t>(sizeof expiries) &&
+         expiries > 0;
 }
 
 }  // namespace vintrel::linux_backend::idle

@@ -45,12 +45,13 @@ class Watcher final : public IdleListener {
   int Run() {
     const std::string session = SessionKey(std::getenv("WAYLAND_DISPLAY"), std::getenv("DISPLAY"));
     if (session.empty()) {
-      throw IdleWatchFailure(kStatusSessionLost, "no display to watch: neither WAYLAND_DISPLAY nor DISPLAY is set");
+      throw IdleWatchFailure(kStatusSessionLost,
+                             "no display to watch: neither WAYLAND_DISPLAY nor DISPLAY is set");
     }
     const WatcherLock lock(session);
     if (lock.Result() == WatcherLock::Outcome::HeldByAnother) {
-      throw IdleWatchFailure(kStatusAnotherWatcher,
-                             "an idle watcher already runs in this session (" + lock.File() + "): this one ends");
+      throw IdleWatchFailure(kStatusAnotherWatcher, "an idle watcher already runs in this session (" +
+                                                        lock.File() + "): this one ends");
     }
     if (lock.Result() == WatcherLock::Outcome::Unavailable) {
       Say("a second watcher in this session can't be told from this one: " + lock.Why());
@@ -59,12 +60,14 @@ class Watcher final : public IdleListener {
     OpenSource();
     std::string held;
     if (bus_) {
-      inhibitors_ = std::make_unique<SessionInhibitors>(*bus_, [this](bool on) { Apply(decision_.InhibitorsHeld(on)); });
+      inhibitors_ = std::make_unique<SessionInhibitors>(
+          *bus_, [this](bool on) { Apply(decision_.InhibitorsHeld(on)); });
       decision_.InhibitorsHeld(inhibitors_->Held());
       held = std::string(", and the inhibitors of ") + SessionInhibitors::kSessionManager + " and " +
              SessionInhibitors::kScreenSaver + (inhibitors_->ServesScreenSaver() ? " (served here)" : "");
     }
-    Say("watching for " + std::to_string(idleTime_.count()) + " idle seconds through " + source_->Name() + held);
+    Say("watching for " + std::to_string(idleTime_.count()) + " idle seconds through " + source_->Name() +
+        held);
     Loop();
     return 0;
   }

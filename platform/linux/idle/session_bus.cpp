@@ -61,7 +61,8 @@ DBusHandlerResult Arrived(DBusConnection*, DBusMessage* message, void* data) {
 template <typename Number, int kType>
 std::optional<Number> FirstOf(DBusMessage* message) {
   DBusMessageIter arguments;
-  if (dbus_message_iter_init(message, &arguments) == 0 || dbus_message_iter_get_arg_type(&arguments) != kType) {
+  if (dbus_message_iter_init(message, &arguments) == 0 ||
+      dbus_message_iter_get_arg_type(&arguments) != kType) {
     return std::nullopt;
   }
   Number value{};
@@ -122,7 +123,9 @@ bool BusMessage::IsMethodCall(const char* interface, const char* member) const {
   return dbus_message_is_method_call(Get(), interface, member) != 0;
 }
 
-bool BusMessage::IsMethodCall() const { return dbus_message_get_type(Get()) == DBUS_MESSAGE_TYPE_METHOD_CALL; }
+bool BusMessage::IsMethodCall() const {
+  return dbus_message_get_type(Get()) == DBUS_MESSAGE_TYPE_METHOD_CALL;
+}
 
 std::string BusMessage::Path() const { return Text(dbus_message_get_path(Get())); }
 std::string BusMessage::Sender() const { return Text(dbus_message_get_sender(Get())); }
@@ -189,7 +192,8 @@ std::optional<std::uint32_t> BusMessage::ChangedUint32(const char* property) con
 bool BusMessage::Invalidated(const char* property) const {
   DBusMessageIter arguments;
   if (dbus_message_iter_init(Get(), &arguments) == 0 || dbus_message_iter_next(&arguments) == 0 ||
-      dbus_message_iter_next(&arguments) == 0 || dbus_message_iter_get_arg_type(&arguments) != DBUS_TYPE_ARRAY) {
+      dbus_message_iter_next(&arguments) == 0 ||
+      dbus_message_iter_get_arg_type(&arguments) != DBUS_TYPE_ARRAY) {
     return false;
   }
   DBusMessageIter names;
@@ -212,7 +216,8 @@ std::unique_ptr<SessionBus> SessionBus::Connect() {
   BusError error;
   DBusConnection* connection = dbus_connection_open_private(address.c_str(), &error);
   if (connection == nullptr) {
-    throw IdleWatchFailure(kStatusSessionLost, "can't reach the session bus (" + address + "): " + error.Text());
+    throw IdleWatchFailure(kStatusSessionLost,
+                           "can't reach the session bus (" + address + "): " + error.Text());
   }
   // The library's default on losing the bus is to end the process.
   dbus_connection_set_exit_on_disconnect(connection, FALSE);
@@ -281,7 +286,8 @@ std::vector<BusMessage> SessionBus::Read() {
 
 BusMessage SessionBus::Call(const BusMessage& call) {
   BusError error;
-  DBusMessage* reply = dbus_connection_send_with_reply_and_block(connection_, call.Get(), kCallPatienceMs, &error);
+  DBusMessage* reply =
+      dbus_connection_send_with_reply_and_block(connection_, call.Get(), kCallPatienceMs, &error);
   ThrowIfGone();
   if (reply == nullptr) {
     throw BusCallFailed(error.Text());
@@ -289,7 +295,9 @@ BusMessage SessionBus::Call(const BusMessage& call) {
   return BusMessage(reply);
 }
 
-void SessionBus::Send(const BusMessage& message) { dbus_connection_send(connection_, message.Get(), nullptr); }
+void SessionBus::Send(const BusMessage& message) {
+  dbus_connection_send(connection_, message.Get(), nullptr);
+}
 
 void SessionBus::Reply(const BusMessage& call, std::optional<std::uint32_t> number) {
   BusMessage reply(dbus_message_new_method_return(call.Get()));
@@ -321,14 +329,15 @@ void SessionBus::RemoveMatch(const std::string& rule) {
 }
 
 std::string SessionBus::OwnerChangesOf(std::string_view name) {
-  return "type='signal',sender='org.freedesktop.DBus',interface='org.freedesktop.DBus',member='NameOwnerChanged',"
+  return "type='signal',sender='org.freedesktop.DBus',interface='org.freedesktop.DBus',member='"
+         "NameOwnerChanged',"
          "arg0='" +
          std::string(name) + "'";
 }
 
 std::optional<std::string> SessionBus::OwnerOf(const char* name) {
-  BusMessage call = BusMessage::MethodCall("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
-                                           "GetNameOwner");
+  BusMessage call = BusMessage::MethodCall("org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                           "org.freedesktop.DBus", "GetNameOwner");
   call.AppendString(name);
   try {
     return Call(call).FirstString();
@@ -339,8 +348,8 @@ std::optional<std::string> SessionBus::OwnerOf(const char* name) {
 
 bool SessionBus::TakeNameIfFree(const char* name) {
   BusError error;
-  const int result =
-      dbus_bus_request_name(connection_, name, DBUS_NAME_FLAG_DO_NOT_QUEUE | DBUS_NAME_FLAG_ALLOW_REPLACEMENT, &error);
+  const int result = dbus_bus_request_name(
+      connection_, name, DBUS_NAME_FLAG_DO_NOT_QUEUE | DBUS_NAME_FLAG_ALLOW_REPLACEMENT, &error);
   ThrowIfGone();
   return result == DBUS_REQUEST_NAME_REPLY_PRIMARY_OWNER;
 }
@@ -348,7 +357,8 @@ bool SessionBus::TakeNameIfFree(const char* name) {
 void SessionBus::Serve(std::string path) { served_.push_back(std::move(path)); }
 
 std::optional<std::string> NewOwnerOf(const BusMessage& message, std::string_view name) {
-  if (!message.IsSignal("org.freedesktop.DBus", "NameOwnerChanged") || message.Sender() != "org.freedesktop.DBus") {
+  if (!message.IsSignal("org.freedesktop.DBus", "NameOwnerChanged") ||
+      message.Sender() != "org.freedesktop.DBus") {
     return std::nullopt;
   }
   const std::vector<std::string> names = message.Strings(3);

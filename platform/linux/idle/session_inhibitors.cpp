@@ -29,7 +29,8 @@ SessionInhibitors::SessionInhibitors(SessionBus& bus, std::function<void(bool he
       bus_.Serve(path);
     }
     // Told when it is taken over.
-    bus_.AddMatch("type='signal',sender='org.freedesktop.DBus',interface='org.freedesktop.DBus',member='NameLost'");
+    bus_.AddMatch(
+        "type='signal',sender='org.freedesktop.DBus',interface='org.freedesktop.DBus',member='NameLost'");
   }
 }
 
@@ -74,14 +75,16 @@ bool SessionInhibitors::Handle(const BusMessage& message) {
   if (!servesScreenSaver_) {
     return false;
   }
-  if (message.IsSignal("org.freedesktop.DBus", "NameLost") && message.FirstString() == std::string(kScreenSaver)) {
+  if (message.IsSignal("org.freedesktop.DBus", "NameLost") &&
+      message.FirstString() == std::string(kScreenSaver)) {
     // Another service took the name: the inhibitions are its to keep now.
     servesScreenSaver_ = false;
     inhibitions_.clear();
     Tell(wasHeld);
     return true;
   }
-  if (message.IsSignal("org.freedesktop.DBus", "NameOwnerChanged") && message.Sender() == "org.freedesktop.DBus") {
+  if (message.IsSignal("org.freedesktop.DBus", "NameOwnerChanged") &&
+      message.Sender() == "org.freedesktop.DBus") {
     const std::vector<std::string> names = message.Strings(3);
     if (names.size() == 3 && names[2].empty() && HeldBy(names[0]) > 0) {
       CallerLeft(names[0]);

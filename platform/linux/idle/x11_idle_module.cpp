@@ -14,15 +14,16 @@ std::unique_ptr<IdleSource> OpenX11IdleSource(const std::filesystem::path& progr
                                               std::chrono::seconds idleTime, IdleListener& listener) {
   const char* display = std::getenv("DISPLAY");
   if (display == nullptr || *display == '\0') {
-    throw IdleWatchFailure(kStatusSessionLost, "no display to watch: neither WAYLAND_DISPLAY nor DISPLAY is set");
+    throw IdleWatchFailure(kStatusSessionLost,
+                           "no display to watch: neither WAYLAND_DISPLAY nor DISPLAY is set");
   }
   if (const std::string silent = DisplayThatDoesNotAnswer(display, kDisplayPatience); !silent.empty()) {
     throw IdleWatchFailure(kStatusSessionLost, "can't watch " + silent);
   }
   try {
-    const X11PathEntry& module =
-        LoadModule<X11PathEntry>(programFolder, {kX11ModuleFile, kX11ModuleEntry, kX11ModuleMark,
-                                                 "the X11 display path", "X11 display path", ModuleScope::Program});
+    const X11PathEntry& module = LoadModule<X11PathEntry>(
+        programFolder, {kX11ModuleFile, kX11ModuleEntry, kX11ModuleMark, "the X11 display path",
+                        "X11 display path", ModuleScope::Program});
     return module.openIdleSource(idleTime, listener);
   } catch (const Error& failure) {
     throw IdleWatchFailure(kStatusSessionLost, failure.Description());

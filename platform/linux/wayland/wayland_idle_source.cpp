@@ -18,7 +18,8 @@ using idle::kStatusSessionLost;
 
 std::string NamedDisplay() {
   const char* name = std::getenv("WAYLAND_DISPLAY");
-  return std::string("the Wayland display \"") + (name != nullptr && *name != '\0' ? name : "wayland-0") + "\"";
+  return std::string("the Wayland display \"") + (name != nullptr && *name != '\0' ? name : "wayland-0") +
+         "\"";
 }
 
 class WaylandIdleSource final : public idle::IdleSource {
@@ -76,8 +77,8 @@ class WaylandIdleSource final : public idle::IdleSource {
   }
 
   [[nodiscard]] std::string Name() const override {
-    return std::string("the compositor's ") +
-           (notification_ != nullptr ? ext_idle_notifier_v1_interface.name : org_kde_kwin_idle_interface.name);
+    return std::string("the compositor's ") + (notification_ != nullptr ? ext_idle_notifier_v1_interface.name
+                                                                        : org_kde_kwin_idle_interface.name);
   }
 
   // Called with the descriptor readable, so the read doesn't wait.
@@ -90,8 +91,9 @@ class WaylandIdleSource final : public idle::IdleSource {
  private:
   [[noreturn]] void ThrowLost() const {
     const int error = wl_display_get_error(display_);
-    throw IdleWatchFailure(kStatusSessionLost, NamedDisplay() + " went away" +
-                                                   (error != 0 ? std::string(": ") + std::strerror(error) : ""));
+    throw IdleWatchFailure(
+        kStatusSessionLost,
+        NamedDisplay() + " went away" + (error != 0 ? std::string(": ") + std::strerror(error) : ""));
   }
 
   static void Global(void* data, wl_registry* registry, std::uint32_t name, const char* interface,
@@ -101,8 +103,8 @@ class WaylandIdleSource final : public idle::IdleSource {
     if (named == wl_seat_interface.name && self->seat_ == nullptr) {
       self->seat_ = static_cast<wl_seat*>(wl_registry_bind(registry, name, &wl_seat_interface, 1));
     } else if (named == ext_idle_notifier_v1_interface.name) {
-      self->notifier_ =
-          static_cast<ext_idle_notifier_v1*>(wl_registry_bind(registry, name, &ext_idle_notifier_v1_interface, 1));
+      self->notifier_ = static_cast<ext_idle_notifier_v1*>(
+          wl_registry_bind(registry, name, &ext_idle_notifier_v1_interface, 1));
     } else if (named == org_kde_kwin_idle_interface.name) {
       self->kdeIdle_ =
           static_cast<org_kde_kwin_idle*>(wl_registry_bind(registry, name, &org_kde_kwin_idle_interface, 1));
@@ -110,7 +112,9 @@ class WaylandIdleSource final : public idle::IdleSource {
   }
   static void GlobalRemove(void*, wl_registry*, std::uint32_t) {}
 
-  static void Idled(void* data, ext_idle_notification_v1*) { static_cast<WaylandIdleSource*>(data)->listener_.UserIdle(); }
+  static void Idled(void* data, ext_idle_notification_v1*) {
+    static_cast<WaylandIdleSource*>(data)->listener_.UserIdle();
+  }
   static void Resumed(void* data, ext_idle_notification_v1*) {
     static_cast<WaylandIdleSource*>(data)->listener_.UserActive();
   }
@@ -142,7 +146,8 @@ class WaylandIdleSource final : public idle::IdleSource {
 
 }  // namespace
 
-std::unique_ptr<idle::IdleSource> OpenIdleSource(std::chrono::seconds idleTime, idle::IdleListener& listener) {
+std::unique_ptr<idle::IdleSource> OpenIdleSource(std::chrono::seconds idleTime,
+                                                 idle::IdleListener& listener) {
   return std::make_unique<WaylandIdleSource>(idleTime, listener);
 }
 

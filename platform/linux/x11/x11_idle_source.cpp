@@ -1,8 +1,7 @@
 #include "platform/linux/x11/x11_idle_source.h"
 
-#include <sys/socket.h>
-
 #include <X11/extensions/scrnsaver.h>
+#include <sys/socket.h>
 
 #include <string>
 
@@ -26,14 +25,17 @@ X11IdleSource::X11IdleSource(std::chrono::seconds idleTime, idle::IdleListener& 
                                  NamedXDisplay() + " has no MIT-SCREEN-SAVER extension to tell idle time");
   }
   if (idleTime > kLongestTimer) {
-    throw idle::IdleWatchFailure(idle::kStatusBadRequest,
-                                 "the idle time " + std::to_string(idleTime.count()) +
-                                     " is beyond what the X server's timer counts: give at most 32767 seconds on X11");
+    throw idle::IdleWatchFailure(
+        idle::kStatusBadRequest,
+        "the idle time " + std::to_string(idleTime.count()) +
+            " is beyond what the X server's timer counts: give at most 32767 seconds on X11");
   }
   XSetIOErrorHandler(&QuietAboutLostConnection);
   XSetIOErrorExitHandler(display_.get(), &OnConnectionLost, this);
-  XGetScreenSaver(display_.get(), &users_.timeout, &users_.interval, &users_.preferBlanking, &users_.allowExposures);
-  XSetScreenSaver(display_.get(), static_cast<int>(idleTime.count()), 0, DontPreferBlanking, DontAllowExposures);
+  XGetScreenSaver(display_.get(), &users_.timeout, &users_.interval, &users_.preferBlanking,
+                  &users_.allowExposures);
+  XSetScreenSaver(display_.get(), static_cast<int>(idleTime.count()), 0, DontPreferBlanking,
+                  DontAllowExposures);
   for (int screen = 0; screen < ScreenCount(display_.get()); ++screen) {
     XScreenSaverSelectInput(display_.get(), RootWindow(display_.get(), screen), ScreenSaverNotifyMask);
   }
@@ -45,7 +47,8 @@ X11IdleSource::X11IdleSource(std::chrono::seconds idleTime, idle::IdleListener& 
 
 X11IdleSource::~X11IdleSource() {
   if (!lost_) {
-    XSetScreenSaver(display_.get(), users_.timeout, users_.interval, users_.preferBlanking, users_.allowExposures);
+    XSetScreenSaver(display_.get(), users_.timeout, users_.interval, users_.preferBlanking,
+                    users_.allowExposures);
     XSync(display_.get(), False);
   }
 }

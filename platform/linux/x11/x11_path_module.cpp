@@ -16,7 +16,8 @@ std::unique_ptr<DisplayPath> OpenPath(std::optional<HostWindow> hostWindow, Mess
   return std::make_unique<X11DisplayPath>(std::move(hostWindow), framing);
 }
 
-std::unique_ptr<idle::IdleSource> OpenIdleSource(std::chrono::seconds idleTime, idle::IdleListener& listener) {
+std::unique_ptr<idle::IdleSource> OpenIdleSource(std::chrono::seconds idleTime,
+                                                 idle::IdleListener& listener) {
   return std::make_unique<X11IdleSource>(idleTime, listener);
 }
 

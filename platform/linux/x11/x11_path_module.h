@@ -25,7 +25,8 @@ struct X11PathEntry {
   std::unique_ptr<DisplayPath> (*openPath)(std::optional<HostWindow> hostWindow, MessageBoxFraming framing);
   // The server's screen-saver timer as an idle source (x11_idle_source.h);
   // throws idle::IdleWatchFailure.
-  std::unique_ptr<idle::IdleSource> (*openIdleSource)(std::chrono::seconds idleTime, idle::IdleListener& listener);
+  std::unique_ptr<idle::IdleSource> (*openIdleSource)(std::chrono::seconds idleTime,
+                                                      idle::IdleListener& listener);
 };
 
 // The module's file, beside the program, the C function it exports, and the

@@ -11,14 +11,13 @@
 // (it prints "released") and "hold" takes it again; end of input ends it
 // without letting go first (its connection's end then does).
 
+#include <X11/Xlib.h>
+#include <X11/extensions/scrnsaver.h>
 #include <dbus/dbus.h>
 #include <poll.h>
 #include <sys/mman.h>
 #include <unistd.h>
 #include <wayland-client.h>
-
-#include <X11/Xlib.h>
-#include <X11/extensions/scrnsaver.h>
 
 #include <cstdio>
 #include <cstring>
@@ -128,11 +127,13 @@ class WaylandHolder : public Holder {
   }
 
  private:
-  static void Global(void* data, wl_registry* registry, std::uint32_t name, const char* interface, std::uint32_t) {
+  static void Global(void* data, wl_registry* registry, std::uint32_t name, const char* interface,
+                     std::uint32_t) {
     auto* self = static_cast<WaylandHolder*>(data);
     const std::string_view named(interface);
     if (named == wl_compositor_interface.name) {
-      self->compositor_ = static_cast<wl_compositor*>(wl_registry_bind(registry, name, &wl_compositor_interface, 4));
+      self->compositor_ =
+          static_cast<wl_compositor*>(wl_registry_bind(registry, name, &wl_compositor_interface, 4));
     } else if (named == wl_shm_interface.name) {
       self->shm_ = static_cast<wl_shm*>(wl_registry_bind(registry, name, &wl_shm_interface, 1));
     } else if (named == xdg_wm_base_interface.name) {
@@ -171,7 +172,8 @@ DBusMessage* Call(DBusConnection* bus, DBusMessage* call) {
   dbus_error_init(&error);
   DBusMessage* reply = dbus_connection_send_with_reply_and_block(bus, call, 5000, &error);
   dbus_message_unref(call);
-  if (reply == nullptr) Fail(std::string("the call failed: ") + (error.message != nullptr ? error.message : "?"));
+  if (reply == nullptr)
+    Fail(std::string("the call failed: ") + (error.message != nullptr ? error.message : "?"));
   return reply;
 }
 
@@ -197,12 +199,13 @@ class BusHolder : public Holder {
                                           "org.gnome.SessionManager", "Inhibit");
       const dbus_uint32_t window = 0;
       const dbus_uint32_t idleFlag = 8;
-      dbus_message_append_args(call, DBUS_TYPE_STRING, &application, DBUS_TYPE_UINT32, &window, DBUS_TYPE_STRING,
-                               &reason, DBUS_TYPE_UINT32, &idleFlag, DBUS_TYPE_INVALID);
+      dbus_message_append_args(call, DBUS_TYPE_STRING, &application, DBUS_TYPE_UINT32, &window,
+                               DBUS_TYPE_STRING, &reason, DBUS_TYPE_UINT32, &idleFlag, DBUS_TYPE_INVALID);
     } else {
       call = dbus_message_new_method_call("org.freedesktop.ScreenSaver", "/org/freedesktop/ScreenSaver",
                                           "org.freedesktop.ScreenSaver", "Inhibit");
-      dbus_message_append_args(call, DBUS_TYPE_STRING, &application, DBUS_TYPE_STRING, &reason, DBUS_TYPE_INVALID);
+      dbus_message_append_args(call, DBUS_TYPE_STRING, &application, DBUS_TYPE_STRING, &reason,
+                               DBUS_TYPE_INVALID);
     }
     DBusMessage* reply = Call(bus_, call);
     dbus_message_get_args(reply, nullptr, DBUS_TYPE_UINT32, &cookie_, DBUS_TYPE_INVALID);
@@ -236,7 +239,8 @@ std::unique_ptr<Holder> HolderOf(std::string_view kind) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) Fail("usage: vintrel-idle-inhibitor x11-suspend|x11-reset|wayland|gnome-session|freedesktop");
+  if (argc != 2)
+    Fail("usage: vintrel-idle-inhibitor x11-suspend|x11-reset|wayland|gnome-session|freedesktop");
   const std::unique_ptr<Holder> holder = HolderOf(argv[1]);
   holder->Hold();
   std::cout << "holding" << std::endl;

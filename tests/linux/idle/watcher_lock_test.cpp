@@ -20,7 +20,7 @@ TEST(WatcherLockTest, TheSessionIsItsDisplay) {
     const char* key;
   };
   const Case cases[] = {
-      {"wayland-1", ":0", "wayland-wayland-1"},   // a Wayland session's Xwayland is the same session
+      {"wayland-1", ":0", "wayland-wayland-1"},  // a Wayland session's Xwayland is the same session
       {"/run/user/1/w 1", nullptr, "wayland-_run_user_1_w_1"},
       {nullptr, ":1", "x11-:1"},
       {"", ":1.0", "x11-:1"},
@@ -30,7 +30,8 @@ TEST(WatcherLockTest, TheSessionIsItsDisplay) {
       {"", "", ""},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(SessionKey(c.wayland, c.x11), c.key) << (c.wayland ? c.wayland : "-") << " " << (c.x11 ? c.x11 : "-");
+    EXPECT_EQ(SessionKey(c.wayland, c.x11), c.key)
+        << (c.wayland ? c.wayland : "-") << " " << (c.x11 ? c.x11 : "-");
   }
 }
 
