@@ -19,9 +19,8 @@ vintrel_import_library(XMonitors xrandr xinerama)     # libxrandr-dev, libxinera
 vintrel_import_library(WaylandClient wayland-client)  # libwayland-dev: the Wayland path
 vintrel_import_library(GLib glib-2.0)                 # libglib2.0-dev: the settings store
 vintrel_import_library(GTK3 gtk+-3.0)                 # libgtk-3-dev: the setup dialog
-if(BUILD_TESTING)
-  vintrel_import_library(XScreenSaverInfo xscrnsaver) # libxss-dev: tests of the server's own timer
-endif()
+vintrel_import_library(XScreenSaverInfo xscrnsaver)   # libxss-dev: the server's own timer, the idle watcher's on X11
+vintrel_import_library(DBus dbus-1)                   # libdbus-1-dev: the session bus, for the idle watcher
 if(VINTREL_BENCH)
   vintrel_import_library(XTest xtst)                  # libxtst-dev: the benchmarks' input
 endif()

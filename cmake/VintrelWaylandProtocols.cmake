@@ -15,7 +15,9 @@
 #   - wayland-protocols' pkgdatadir (xdg-shell and the other stable and
 #     staging ones);
 #   - the files of Debian's librust-wayland-protocols-dev, which is where
-#     Debian ships wlroots' own descriptions (layer shell, virtual pointer).
+#     Debian ships wlroots' own descriptions (layer shell, virtual pointer);
+#   - plasma-wayland-protocols' folder (KDE's own: idle, for
+#     org_kde_kwin_idle), found through the package's CMake description.
 include_guard(GLOBAL)
 
 find_package(PkgConfig REQUIRED)
@@ -76,10 +78,17 @@ function(vintrel_find_wayland_protocol out_var protocol)
   endif()
 
   if(NOT found)
+    find_package(PlasmaWaylandProtocols CONFIG QUIET)
+    if(PLASMA_WAYLAND_PROTOCOLS_DIR AND EXISTS "${PLASMA_WAYLAND_PROTOCOLS_DIR}/${file_name}")
+      set(found "${PLASMA_WAYLAND_PROTOCOLS_DIR}/${file_name}")
+    endif()
+  endif()
+
+  if(NOT found)
     message(FATAL_ERROR
       "The Wayland protocol description ${file_name} was not found: install "
-      "wayland-protocols and librust-wayland-protocols-dev (Debian), or name a "
-      "folder holding it in VINTREL_WAYLAND_PROTOCOL_DIRS")
+      "wayland-protocols, librust-wayland-protocols-dev and plasma-wayland-protocols "
+      "(Debian), or name a folder holding it in VINTREL_WAYLAND_PROTOCOL_DIRS")
   endif()
   file(REAL_PATH "${found}" found)
   set(${out_var} "${found}" PARENT_SCOPE)

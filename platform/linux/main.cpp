@@ -1,11 +1,14 @@
 // The Linux program: the forms-and-runtime layer (its X11 path and the GTK
 // dialog in modules beside it), running the saver's start-up. The exit
-// status is platform/run_outcome.h's.
+// status is platform/run_outcome.h's. `--idle` and `--idle-autostart` are
+// the idle watcher's, which has signals and statuses of its own
+// (idle/idle_commands.h); every other command line goes to the switch table.
 
 #include <cstdio>
 #include <exception>
 
 #include "platform/linux/hosting/saver_host.h"
+#include "platform/linux/idle/idle_commands.h"
 #include "platform/linux/process/executable_location.h"
 #include "platform/linux/process/file_size_limit.h"
 #include "platform/linux/runtime/linux_runtime.h"
@@ -17,6 +20,9 @@ int main(int argc, char** argv) {
   // Before any file or connection is opened, and before anything can block.
   vintrel::linux_backend::OpenClosedStandardStreams();
   vintrel::linux_backend::IgnoreFileSizeLimitSignal();
+  if (const auto status = vintrel::linux_backend::idle::RunIdleCommand(argc, argv)) {
+    return *status;
+  }
   const vintrel::linux_backend::TerminationSignals signalsEndTheRun;
   try {
     vintrel::linux_backend::LinuxRuntime runtime(vintrel::VintrelProject(),

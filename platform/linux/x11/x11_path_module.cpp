@@ -5,6 +5,7 @@
 #include <SDL.h>
 
 #include "platform/linux/x11/x11_display_path.h"
+#include "platform/linux/x11/x11_idle_source.h"
 
 namespace vintrel::linux_backend {
 namespace {
@@ -15,7 +16,12 @@ std::unique_ptr<DisplayPath> OpenPath(std::optional<HostWindow> hostWindow, Mess
   return std::make_unique<X11DisplayPath>(std::move(hostWindow), framing);
 }
 
-constexpr X11PathEntry kEntry{kX11ModuleMark, &OpenPath};
+std::unique_ptr<idle::IdleSource> OpenIdleSource(std::chrono::seconds idleTime,
+                                                 idle::IdleListener& listener) {
+  return std::make_unique<X11IdleSource>(idleTime, listener);
+}
+
+constexpr X11PathEntry kEntry{kX11ModuleMark, &OpenPath, &OpenIdleSource};
 
 }  // namespace
 }  // namespace vintrel::linux_backend

@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr vintrel::linux_backend::X11PathEntry kForeign{"X11 path 0, another build", nullptr};
+constexpr vintrel::linux_backend::X11PathEntry kForeign{"X11 path 0, another build", nullptr, nullptr};
 
 }  // namespace
 
