@@ -194,8 +194,8 @@ frame_on_screen() {
     "$@" "$work/first.ppm"
     sleep 0.3
     "$@" "$work/second.ppm"
-    if python3 "$kit/tests/linux/xscreensaver/frame_on_screen.py" "$kit/program/vintrel.bmp" \
-      "$work/first.ppm" "$work/second.ppm" 0 0 1280 720 >"$work/frame.txt"; then
+    if python3 "$kit/tests/support/frame_on_screen.py" --window 0 0 1280 720 "$kit/program/vintrel.bmp" \
+      "$work/first.ppm" "$work/second.ppm" >"$work/frame.txt"; then
       echo "the screen shows the saver's frame"
       return 0
     fi
