@@ -26,7 +26,7 @@ class NoPath final : public DisplayPath {
   std::string name;
 };
 
-struct RowSpec {
+struct RowTraits {
   std::string name;
   bool automatic = true;
   bool offered = true;
@@ -37,32 +37,32 @@ struct RowSpec {
 
 class RecordingRow final : public DisplayPathRow {
  public:
-  RecordingRow(RowSpec spec, std::vector<std::string>& log) : spec_(std::move(spec)), log_(log) {}
-  [[nodiscard]] std::string_view Name() const override { return spec_.name; }
-  [[nodiscard]] bool Automatic() const override { return spec_.automatic; }
-  [[nodiscard]] bool Offered() const override { return spec_.offered; }
-  [[nodiscard]] bool Hosts() const override { return spec_.hosts; }
-  [[nodiscard]] bool ShowsBoxesWithoutThePath() const override { return spec_.boxesAlone; }
+  RecordingRow(RowTraits described, std::vector<std::string>& log) : row_(std::move(described)), log_(log) {}
+  [[nodiscard]] std::string_view Name() const override { return row_.name; }
+  [[nodiscard]] bool Automatic() const override { return row_.automatic; }
+  [[nodiscard]] bool Offered() const override { return row_.offered; }
+  [[nodiscard]] bool Hosts() const override { return row_.hosts; }
+  [[nodiscard]] bool ShowsBoxesWithoutThePath() const override { return row_.boxesAlone; }
   std::unique_ptr<DisplayPath> Open(const DisplayPathContext& context) override {
-    log_.push_back("open " + spec_.name + (context.hostWindow ? " hosted" : ""));
-    if (!spec_.opens) throw RuntimeError(kErrDeviceUnavailable, spec_.name + " can't serve");
-    return std::make_unique<NoPath>(spec_.name);
+    log_.push_back("open " + row_.name + (context.hostWindow ? " hosted" : ""));
+    if (!row_.opens) throw RuntimeError(kErrDeviceUnavailable, row_.name + " can't serve");
+    return std::make_unique<NoPath>(row_.name);
   }
   void ReadyDialogs(bool steer) override {
-    log_.push_back("dialogs " + spec_.name + (steer ? " steered" : ""));
-    if (!spec_.opens) throw RuntimeError(kErrDeviceUnavailable, spec_.name + " can't serve");
+    log_.push_back("dialogs " + row_.name + (steer ? " steered" : ""));
+    if (!row_.opens) throw RuntimeError(kErrDeviceUnavailable, row_.name + " can't serve");
   }
 
  private:
-  RowSpec spec_;
+  RowTraits row_;
   std::vector<std::string>& log_;
 };
 
 class DisplayPathsTest : public testing::Test {
  protected:
-  DisplayPaths Choice(const std::vector<RowSpec>& rows, std::string_view asked) {
+  DisplayPaths Choice(const std::vector<RowTraits>& rows, std::string_view asked) {
     DisplayPathTable table;
-    for (const RowSpec& row : rows) table.push_back(std::make_unique<RecordingRow>(row, log));
+    for (const RowTraits& row : rows) table.push_back(std::make_unique<RecordingRow>(row, log));
     return DisplayPaths(std::move(table), asked);
   }
   static std::string NameOf(const std::unique_ptr<DisplayPath>& path) {
@@ -102,7 +102,7 @@ TEST_F(DisplayPathsTest, TheShippedRowsAreTheWordsOfVintrelDisplay) {
 TEST_F(DisplayPathsTest, AutomaticallyTheFirstOfferedRowThatOpensIsTaken) {
   struct Case {
     const char* what;
-    std::vector<RowSpec> rows;
+    std::vector<RowTraits> rows;
     const char* taken;
     std::vector<std::string> tried;
   };
