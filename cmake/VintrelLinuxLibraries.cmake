@@ -3,7 +3,6 @@
 # for what it is; the Debian package that brings it is beside it (and in
 # .ci/packages).
 find_package(PkgConfig REQUIRED)
-find_package(SDL2 REQUIRED GLOBAL)  # libsdl2-dev: SDL2::SDL2
 
 function(vintrel_import_library name)
   string(TOUPPER "VINTREL_LIB_${name}" prefix)
@@ -15,6 +14,7 @@ vintrel_import_library(X11 x11)                       # libx11-dev
 vintrel_import_library(Xau xau)                       # libxau-dev: the authority file, for the probe of a display
 vintrel_import_library(XInput2 xi)                    # libxi-dev: the whole keyboard and pointer
 vintrel_import_library(XShm xext)                     # libxext-dev: MIT-SHM
+vintrel_import_library(XRender xrender)               # libxrender-dev: the server scales the frame
 vintrel_import_library(XMonitors xrandr xinerama)     # libxrandr-dev, libxinerama-dev
 vintrel_import_library(WaylandClient wayland-client)  # libwayland-dev: the Wayland path
 vintrel_import_library(GLib glib-2.0)                 # libglib2.0-dev: the settings store

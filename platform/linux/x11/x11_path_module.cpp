@@ -1,17 +1,12 @@
 // The X11 display path's module, which the program loads beside itself when
 // the path is taken (x11_path_module.h): the path, and nothing else exported.
 
-#define SDL_MAIN_HANDLED
-#include <SDL.h>
-
 #include "platform/linux/x11/x11_display_path.h"
 
 namespace vintrel::linux_backend {
 namespace {
 
 std::unique_ptr<DisplayPath> OpenPath(std::optional<HostWindow> hostWindow, MessageBoxFraming framing) {
-  // The program's main is its own, not SDL's.
-  SDL_SetMainReady();
   return std::make_unique<X11DisplayPath>(std::move(hostWindow), framing);
 }
 

@@ -731,11 +731,13 @@ TEST_P(SaverScreenshotTest, BandsBackdropAndFlakes) {
   EndWithAKey();
 }
 
-// A flake is at most 4 x 4 white pixels.
+// A flake is at most 4 x 4 white pixels. The last case's server has no
+// RENDER: the saver scales the frame itself there.
 INSTANTIATE_TEST_SUITE_P(FlakeCounts, SaverScreenshotTest,
                          testing::Values(ScreenshotCase{"default", nullptr, 100, 1600},
                                          ScreenshotCase{"none", "0", 0, 0},
-                                         ScreenshotCase{"thousand", "1000", 1600, 16000}),
+                                         ScreenshotCase{"thousand", "1000", 1600, 16000},
+                                         ScreenshotCase{"thousandWithoutRender", "1000", 1600, 16000}),
                          [](const testing::TestParamInfo<ScreenshotCase>& testCase) { return testCase.param.name; });
 
 }  // namespace

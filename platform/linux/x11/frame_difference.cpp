@@ -1,0 +1,61 @@
+#include "platform/linux/x11/frame_difference.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace vintrel::linux_backend {
+
+using software_device::Frame;
+using software_device::FrameRect;
+
+static_assert(Frame::kWidth % FrameDifference::kTileWidth == 0);
+
+void FrameDifference::Find(const Frame& now, const Frame& before, std::span<const FrameRect> candidates,
+                           std::vector<FrameRect>& differing) {
+  std::fill(marked_.begin(), marked_.end(), std::uint8_t{0});
+  for (const FrameRect& rect : candidates) {
+    const int c0 = std::clamp(rect.X0, 0, Frame::kWidth) / kTileWidth;
+    const int c1 = (std::clamp(rect.X1, 0, Frame::kWidth) + kTileWidth - 1) / kTileWidth;
+    const int r0 = std::clamp(rect.Y0, 0, Frame::kHeight) / kTileHeight;
+    const int r1 = (std::clamp(rect.Y1, 0, Frame::kHeight) + kTileHeight - 1) / kTileHeight;
+    for (int row = r0; row < r1; ++row) {
+      std::fill_n(marked_.begin() + row * kColumns + c0, std::max(c1 - c0, 0), std::uint8_t{1});
+    }
+  }
+  open_.clear();
+  for (int row = 0; row < kRows; ++row) {
+    const int y0 = row * kTileHeight, y1 = std::min(y0 + kTileHeight, Frame::kHeight);
+    const std::uint8_t* marks = marked_.data() + row * kColumns;
+    const auto differs = [&](int column) {
+      if (marks[column] == 0) return false;
+      const std::size_t x = static_cast<std::size_t>(column) * kTileWidth;
+      for (int y = y0; y < y1; ++y) {
+        const std::size_t at = static_cast<std::size_t>(y) * Frame::kWidth + x;
+        if (std::memcmp(&now.Pixels[at], &before.Pixels[at], kTileWidth * sizeof(std::uint16_t)) != 0) return true;
+      }
+      return false;
+    };
+    nowOpen_.clear();
+    std::size_t above = 0;  // the next of the last row's rectangles, left to right
+    for (int column = 0; column < kColumns;) {
+      if (!differs(column)) {
+        ++column;
+        continue;
+      }
+      const int first = column++;
+      while (column < kColumns && differs(column)) ++column;
+      const int x0 = first * kTileWidth, x1 = column * kTileWidth;
+      while (above < open_.size() && differing[open_[above]].X0 < x0) ++above;
+      if (above < open_.size() && differing[open_[above]].X0 == x0 && differing[open_[above]].X1 == x1) {
+        differing[open_[above]].Y1 = y1;  // the same run as the row above
+        nowOpen_.push_back(open_[above]);
+      } else {
+        nowOpen_.push_back(differing.size());
+        differing.push_back({x0, y0, x1, y1});
+      }
+    }
+    std::swap(open_, nowOpen_);
+  }
+}
+
+}  // namespace vintrel::linux_backend
