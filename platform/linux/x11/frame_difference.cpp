@@ -10,8 +10,8 @@ using software_device::FrameRect;
 
 static_assert(Frame::kWidth % FrameDifference::kTileWidth == 0);
 
-void FrameDifference::Find(const Frame& now, const Frame& before, std::span<const FrameRect> candidates,
-                           std::vector<FrameRect>& differing) {
+void FrameDifference::Find(const Frame& now, const std::uint16_t* before, std::size_t beforePitch,
+                           std::span<const FrameRect> candidates, std::vector<FrameRect>& differing) {
   std::fill(marked_.begin(), marked_.end(), std::uint8_t{0});
   for (const FrameRect& rect : candidates) {
     const int c0 = std::clamp(rect.X0, 0, Frame::kWidth) / kTileWidth;
@@ -30,8 +30,11 @@ void FrameDifference::Find(const Frame& now, const Frame& before, std::span<cons
       if (marks[column] == 0) return false;
       const std::size_t x = static_cast<std::size_t>(column) * kTileWidth;
       for (int y = y0; y < y1; ++y) {
-        const std::size_t at = static_cast<std::size_t>(y) * Frame::kWidth + x;
-        if (std::memcmp(&now.Pixels[at], &before.Pixels[at], kTileWidth * sizeof(std::uint16_t)) != 0) return true;
+        const auto line = static_cast<std::size_t>(y);
+        if (std::memcmp(&now.Pixels[line * Frame::kWidth + x], before + line * beforePitch + x,
+                        kTileWidth * sizeof(std::uint16_t)) != 0) {
+          return true;
+        }
       }
       return false;
     };

@@ -20,9 +20,10 @@ class FrameDifference {
   static constexpr int kTileWidth = 8, kTileHeight = 4;
 
   // Appends to `differing` rectangles covering every pixel inside
-  // `candidates` where `now` differs from `before`, whole tiles each,
-  // neighbours in a row as one, and rows of the same run as one.
-  void Find(const software_device::Frame& now, const software_device::Frame& before,
+  // `candidates` where `now` differs from `before` (a frame's pixels, rows
+  // `beforePitch` pixels apart), whole tiles each, neighbours in a row as
+  // one, and rows of the same run as one.
+  void Find(const software_device::Frame& now, const std::uint16_t* before, std::size_t beforePitch,
             std::span<const software_device::FrameRect> candidates,
             std::vector<software_device::FrameRect>& differing);
 

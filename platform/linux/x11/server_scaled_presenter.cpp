@@ -3,6 +3,8 @@
 #include <poll.h>
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <chrono>
 #include <new>
 #include <optional>
@@ -39,7 +41,42 @@ constexpr int kMostPutWaitMilliseconds = 500;
 // past this, one span each way, a source pixel off at a few places.
 constexpr std::size_t kMostCompositesPerOutput = 64;
 
+// What of the frame goes to the server's pixmap: the tiles that changed or,
+// where there are many, per band of rows the span they cover. A server on
+// graphics hardware uploads each part on its own, and a few larger parts
+// cost it less than many small ones; a software server copies a little more.
+constexpr std::size_t kMostUploadParts = 32;
+constexpr int kUploadBandRows = 16;
+
 [[noreturn]] void FrameLost(const std::string& what) { throw Error(D3DERR_DEVICELOST, what); }
+
+XRectangle PartOf(int x0, int y0, int x1, int y1) {
+  return {static_cast<short>(x0), static_cast<short>(y0), static_cast<unsigned short>(x1 - x0),
+          static_cast<unsigned short>(y1 - y0)};
+}
+
+void UploadParts(const std::vector<FrameRect>& tiles, std::vector<XRectangle>& parts) {
+  parts.clear();
+  if (tiles.size() <= kMostUploadParts) {
+    for (const FrameRect& tile : tiles) parts.push_back(PartOf(tile.X0, tile.Y0, tile.X1, tile.Y1));
+    return;
+  }
+  constexpr int kBands = (Frame::kHeight + kUploadBandRows - 1) / kUploadBandRows;
+  std::array<FrameRect, kBands> bands{};
+  for (FrameRect& band : bands) band = {Frame::kWidth, Frame::kHeight, 0, 0};
+  for (const FrameRect& tile : tiles) {
+    for (int band = tile.Y0 / kUploadBandRows; band * kUploadBandRows < tile.Y1; ++band) {
+      FrameRect& span = bands[static_cast<std::size_t>(band)];
+      span.X0 = std::min(span.X0, tile.X0);
+      span.X1 = std::max(span.X1, tile.X1);
+      span.Y0 = std::min(span.Y0, std::max(tile.Y0, band * kUploadBandRows));
+      span.Y1 = std::max(span.Y1, std::min(tile.Y1, (band + 1) * kUploadBandRows));
+    }
+  }
+  for (const FrameRect& span : bands) {
+    if (span.X0 < span.X1 && span.Y0 < span.Y1) parts.push_back(PartOf(span.X0, span.Y0, span.X1, span.Y1));
+  }
+}
 
 // RENDER 0.6 brought picture transforms and filters.
 bool ServerHasRender(Display* display) {
@@ -47,6 +84,82 @@ bool ServerHasRender(Display* display) {
   return XRenderQueryExtension(display, &event, &error) != 0 && XRenderQueryVersion(display, &major, &minor) != 0 &&
          (major > 0 || minor >= 6);
 }
+
+// One round trip, nothing loaded: a server without direct rendering has no
+// graphics hardware its clients draw with, and renders on the processor.
+bool ServerRendersOnGraphicsHardware(Display* display) {
+  int opcode = 0, event = 0, error = 0;
+  return XQueryExtension(display, "DRI3", &opcode, &event, &error) != 0 ||
+         XQueryExtension(display, "DRI2", &opcode, &event, &error) != 0;
+}
+
+// The frame's own R5G6B5 as a picture format, where the server has one and
+// pixmaps of 16 bits: the frame then goes to it as it is, and the server
+// widens its colours as it scales.
+XRenderPictFormat* FrameFormat(Display* display) {
+  int count = 0;
+  XPixmapFormatValues* formats = XListPixmapFormats(display, &count);
+  bool sixteen = false;
+  for (int k = 0; k < count; ++k) sixteen = sixteen || (formats[k].depth == 16 && formats[k].bits_per_pixel == 16);
+  if (formats != nullptr) XFree(formats);
+  if (!sixteen) return nullptr;
+  XRenderPictFormat wanted{};
+  wanted.type = PictTypeDirect;
+  wanted.depth = 16;
+  wanted.direct = {11, 0x1F, 5, 0x3F, 0, 0x1F, 0, 0};
+  constexpr unsigned long kMask = PictFormatType | PictFormatDepth | PictFormatRed | PictFormatRedMask |
+                                  PictFormatGreen | PictFormatGreenMask | PictFormatBlue | PictFormatBlueMask |
+                                  PictFormatAlphaMask;
+  return XRenderFindFormat(display, kMask, &wanted, 0);
+}
+
+// The frame's pixels as the window's: worked out for the usual 8 bits a
+// channel, looked up for any other true-colour format.
+class WindowPixels {
+ public:
+  WindowPixels(const Visual* visual, int depth, int bytesPerPixel)
+      : bytesPerPixel_(bytesPerPixel), map_(PixelMapOf(visual, depth)) {
+    const bool eightBitChannels = visual->red_mask == 0xFF0000 && visual->green_mask == 0xFF00 &&
+                                  visual->blue_mask == 0xFF && bytesPerPixel == 4;
+    others_ = map_(0, 0, 0);
+    if (!eightBitChannels) {
+      table_.resize(65536);
+      for (unsigned pixel = 0; pixel < table_.size(); ++pixel) table_[pixel] = Map(static_cast<std::uint16_t>(pixel));
+    }
+  }
+
+  void Convert(const Frame& frame, const FrameRect& rect, X11Image& image) const {
+    for (int y = rect.Y0; y < rect.Y1; ++y) {
+      const std::uint16_t* from = frame.Pixels.data() + static_cast<std::size_t>(y) * Frame::kWidth;
+      void* row = image.PixelsAt(0, y);
+      for (int x = rect.X0; x < rect.X1; ++x) {
+        const std::uint32_t pixel = table_.empty() ? Widened(from[x]) : table_[from[x]];
+        if (bytesPerPixel_ == 4) {
+          static_cast<std::uint32_t*>(row)[x] = pixel;
+        } else if (bytesPerPixel_ == 2) {
+          static_cast<std::uint16_t*>(row)[x] = static_cast<std::uint16_t>(pixel);
+        } else {
+          static_cast<std::uint8_t*>(row)[x] = static_cast<std::uint8_t>(pixel);
+        }
+      }
+    }
+  }
+
+ private:
+  [[nodiscard]] std::uint32_t Widened(std::uint16_t pixel) const {
+    return others_ | (std::uint32_t{SurfaceScaler::Widen5(pixel >> 11U)} << 16U) |
+           (std::uint32_t{SurfaceScaler::Widen6((pixel >> 5U) & 0x3FU)} << 8U) | SurfaceScaler::Widen5(pixel & 0x1FU);
+  }
+  [[nodiscard]] std::uint32_t Map(std::uint16_t pixel) const {
+    return map_(SurfaceScaler::Widen5(pixel >> 11U), SurfaceScaler::Widen6((pixel >> 5U) & 0x3FU),
+                SurfaceScaler::Widen5(pixel & 0x1FU));
+  }
+
+  int bytesPerPixel_;
+  SurfaceScaler::MapRgb map_;
+  std::uint32_t others_ = 0;
+  std::vector<std::uint32_t> table_;  // empty: worked out
+};
 
 XRectangle ToX(const ScreenRect& rect) {
   return {static_cast<short>(rect.X), static_cast<short>(rect.Y), static_cast<unsigned short>(rect.Width),
@@ -69,10 +182,13 @@ struct ServerScaledPresenter::Connection {
   GC bandGc = nullptr;
   int completionEvent = -1;
 
-  // The frame in the window's pixels, and what the pixmap holds.
+  // The frame as the pixmap holds it: its own pixels where the server has
+  // their format (the image is then what the pixmap holds), else in the
+  // window's pixels, with a copy of the frame they were made from.
   std::unique_ptr<X11Image> image;
-  std::optional<SurfaceScaler> converter;
-  Frame held;
+  bool verbatim = false;
+  std::optional<WindowPixels> converter;
+  std::optional<Frame> held;
   bool pixmapHoldsFrame = false;
   FrameDifference difference;
 
@@ -234,7 +350,8 @@ struct ServerScaledPresenter::Connection {
 };
 
 std::unique_ptr<ServerScaledPresenter> ServerScaledPresenter::IfTheServerScales(XWindowId window,
-                                                                                std::vector<ScreenRect> outputs) {
+                                                                                std::vector<ScreenRect> outputs,
+                                                                                Upload upload) {
   auto x = std::make_unique<Connection>();
   x->display = OpenOwnDisplay();
   if (!x->display) NotAvailable("Cannot reach the X display to draw the saver window");
@@ -248,26 +365,34 @@ std::unique_ptr<ServerScaledPresenter> ServerScaledPresenter::IfTheServerScales(
   if (!ServerHasRender(display)) return nullptr;
   x->format = XRenderFindVisualFormat(display, x->inspected.visual);
   if (x->format == nullptr) return nullptr;
+  const bool framePixels =
+      upload == Upload::FramePixels || (upload == Upload::Chosen && ServerRendersOnGraphicsHardware(display));
+  XRenderPictFormat* frameFormat = framePixels ? FrameFormat(display) : nullptr;
+  x->verbatim = frameFormat != nullptr;
+  if (!x->verbatim) frameFormat = x->format;
+  const int frameDepth = x->verbatim ? 16 : x->inspected.depth;
   XSelectInput(display, window, StructureNotifyMask | ExposureMask);
-  x->framePixmap = XCreatePixmap(display, window, Frame::kWidth, Frame::kHeight, static_cast<unsigned>(x->inspected.depth));
-  x->framePicture = XRenderCreatePicture(display, x->framePixmap, x->format, 0, nullptr);
+  x->framePixmap = XCreatePixmap(display, window, Frame::kWidth, Frame::kHeight, static_cast<unsigned>(frameDepth));
+  x->framePicture = XRenderCreatePicture(display, x->framePixmap, frameFormat, 0, nullptr);
   // Xlib's parameter is not const, though it only sends the name.
   XRenderSetPictureFilter(display, x->framePicture, const_cast<char*>(FilterNearest), nullptr, 0);
   x->windowPicture = XRenderCreatePicture(display, window, x->format, 0, nullptr);
   x->pixmapGc = XCreateGC(display, x->framePixmap, 0, nullptr);
   x->bandGc = XCreateGC(display, window, 0, nullptr);
   XSetGraphicsExposures(display, x->pixmapGc, False);
-  const SurfaceScaler::MapRgb map = PixelMapOf(x->inspected.visual, x->inspected.depth);
-  XSetForeground(display, x->bandGc, map(0, 0, 0));
+  XSetForeground(display, x->bandGc, PixelMapOf(x->inspected.visual, x->inspected.depth)(0, 0, 0));
   x->completionEvent = X11Image::CompletionEventOf(display);
   try {
-    x->image = std::make_unique<X11Image>(display, *x->errors, x->inspected.visual, x->inspected.depth, Frame::kWidth,
+    x->image = std::make_unique<X11Image>(display, *x->errors, x->inspected.visual, frameDepth, Frame::kWidth,
                                           Frame::kHeight, x->completionEvent);
+    if (!x->verbatim) {
+      x->converter.emplace(x->inspected.visual, x->inspected.depth, x->image->BytesPerPixel());
+      x->held.emplace();
+    }
   } catch (const std::bad_alloc&) {
     OutOfMemoryForPixels(Frame::kWidth, Frame::kHeight);
   }
   if (!x->image->Shared()) x->completionEvent = -1;
-  x->converter.emplace(map, x->image->BytesPerPixel());
   XSync(display, False);
   if (x->errors->LastError() != 0) {
     // A server whose RENDER refuses the window's picture: the processor scales.
@@ -284,6 +409,8 @@ ServerScaledPresenter::ServerScaledPresenter(std::unique_ptr<Connection> connect
 ServerScaledPresenter::~ServerScaledPresenter() = default;
 
 bool ServerScaledPresenter::SharesMemory() const noexcept { return x_->image && x_->image->Shared(); }
+
+bool ServerScaledPresenter::UploadsFramePixels() const noexcept { return x_->verbatim; }
 
 void ServerScaledPresenter::PresentFrame(const Frame& frame) { Present(frame, nullptr); }
 
@@ -317,29 +444,28 @@ void ServerScaledPresenter::Present(const Frame& frame, const std::span<const Fr
   x.changedTiles.clear();
   if (!x.pixmapHoldsFrame) {
     x.changedTiles.push_back(kAllOfTheFrame[0]);
+  } else if (x.verbatim) {
+    x.difference.Find(frame, reinterpret_cast<const std::uint16_t*>(x.image->Pixels()),
+                      static_cast<std::size_t>(x.image->Pitch()) / sizeof(std::uint16_t),
+                      changed != nullptr ? *changed : std::span<const FrameRect>(kAllOfTheFrame), x.changedTiles);
   } else {
-    x.difference.Find(frame, x.held, changed != nullptr ? *changed : std::span<const FrameRect>(kAllOfTheFrame),
-                      x.changedTiles);
+    x.difference.Find(frame, x.held->Pixels.data(), Frame::kWidth,
+                      changed != nullptr ? *changed : std::span<const FrameRect>(kAllOfTheFrame), x.changedTiles);
   }
   x.frameParts.clear();
   if (!x.changedTiles.empty()) {
-    std::vector<ScreenRect> converted;
-    if (!x.pixmapHoldsFrame) {
-      x.converter->Draw(frame, x.image->Pixels(), Frame::kWidth, Frame::kHeight, x.image->Pitch());
-    } else {
-      x.converter->DrawChanged(frame, x.image->Pixels(), Frame::kWidth, Frame::kHeight, x.image->Pitch(),
-                               x.changedTiles, converted);
+    if (!x.verbatim) {
+      for (const FrameRect& tile : x.changedTiles) x.converter->Convert(frame, tile, *x.image);
     }
     for (const FrameRect& tile : x.changedTiles) {
       for (int y = tile.Y0; y < tile.Y1; ++y) {
-        const std::size_t at = static_cast<std::size_t>(y) * Frame::kWidth + static_cast<std::size_t>(tile.X0);
-        std::copy_n(frame.Pixels.begin() + static_cast<std::ptrdiff_t>(at), tile.X1 - tile.X0,
-                    x.held.Pixels.begin() + static_cast<std::ptrdiff_t>(at));
+        const std::uint16_t* from = frame.Pixels.data() + static_cast<std::size_t>(y) * Frame::kWidth + tile.X0;
+        auto* to = x.verbatim ? reinterpret_cast<std::uint16_t*>(x.image->PixelsAt(tile.X0, y))
+                              : x.held->Pixels.data() + static_cast<std::size_t>(y) * Frame::kWidth + tile.X0;
+        std::copy_n(from, tile.X1 - tile.X0, to);
       }
-      x.frameParts.push_back({static_cast<short>(tile.X0), static_cast<short>(tile.Y0),
-                              static_cast<unsigned short>(tile.X1 - tile.X0),
-                              static_cast<unsigned short>(tile.Y1 - tile.Y0)});
     }
+    UploadParts(x.changedTiles, x.frameParts);
   }
 
   // Where they show in the window, on every output.

@@ -24,12 +24,21 @@ namespace vintrel::linux_backend {
 
 class ServerScaledPresenter final : public software_device::FramePresenter {
  public:
+  // The pixels the frame goes to the server in. Its own R5G6B5 costs the
+  // client nothing and a server on graphics hardware nothing either, but a
+  // software server (pixman) has no fast way to scale them into the
+  // window's: there the window's own pixels go, which the client makes.
+  // Chosen: the frame's own where the server renders on graphics hardware
+  // (it offers DRI3 or DRI2) and has their format, else the window's.
+  enum class Upload { Chosen, FramePixels, WindowPixels };
+
   // Null where the server can't scale the frame for this window (no RENDER
   // 0.6, or none of its picture formats is the window's); throws
   // vintrel::Error (D3DERR_NOTAVAILABLE) where the display or the window
   // can't be drawn into at all, as the window presenter does.
   static std::unique_ptr<ServerScaledPresenter> IfTheServerScales(XWindowId window,
-                                                                   std::vector<ScreenRect> outputs = {});
+                                                                   std::vector<ScreenRect> outputs = {},
+                                                                   Upload upload = Upload::Chosen);
   ~ServerScaledPresenter() override;
   ServerScaledPresenter(const ServerScaledPresenter&) = delete;
   ServerScaledPresenter& operator=(const ServerScaledPresenter&) = delete;
@@ -46,6 +55,8 @@ class ServerScaledPresenter final : public software_device::FramePresenter {
   void SetOutputs(std::vector<ScreenRect> outputs);
 
   [[nodiscard]] bool SharesMemory() const noexcept;
+  // Whether the frame goes as its own pixels (else as the window's).
+  [[nodiscard]] bool UploadsFramePixels() const noexcept;
 
  private:
   struct Connection;

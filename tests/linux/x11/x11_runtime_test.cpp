@@ -306,8 +306,10 @@ TEST_F(DisplayDeviceTest, PicturesAreFoundThroughPathsWithBackslashes) {
   std::filesystem::remove_all(folder);
 }
 
-// The two ways a frame reaches the window: the X server scales it (RENDER,
-// which Xvfb has), or the processor does, into the window's pixels.
+// The ways a frame reaches the window: the X server scales it (RENDER,
+// which Xvfb has) from the window's pixels, as on a software server, or
+// from the frame's own, as on graphics hardware; or the processor scales it
+// into the window's pixels.
 struct PresenterCase {
   const char* name;
   std::function<std::unique_ptr<software_device::FramePresenter>(XWindowId, std::vector<ScreenRect>)> make;
@@ -320,6 +322,13 @@ const PresenterCase kServerScales{"ServerScales", [](XWindowId window, std::vect
                                     EXPECT_NE(presenter, nullptr) << "Xvfb has RENDER";
                                     return presenter;
                                   }};
+const PresenterCase kServerScalesFramePixels{
+    "ServerScalesFramePixels", [](XWindowId window, std::vector<ScreenRect> outputs) {
+      std::unique_ptr<ServerScaledPresenter> presenter = ServerScaledPresenter::IfTheServerScales(
+          window, std::move(outputs), ServerScaledPresenter::Upload::FramePixels);
+      EXPECT_TRUE(presenter != nullptr && presenter->UploadsFramePixels()) << "Xvfb has 16-bit pixmaps";
+      return std::unique_ptr<software_device::FramePresenter>(std::move(presenter));
+    }};
 const PresenterCase kProcessorScales{"ProcessorScales", [](XWindowId window, std::vector<ScreenRect> outputs) {
                                        return std::make_unique<X11WindowPresenter>(window, std::move(outputs));
                                      }};
@@ -535,14 +544,17 @@ TEST_P(PresenterTest, AtAnyScaleEachPixelIsTheFramePixelUnderItsCentre) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Presenters, PresenterTest, testing::Values(kServerScales, kProcessorScales),
+INSTANTIATE_TEST_SUITE_P(Presenters, PresenterTest, testing::Values(kServerScales, kServerScalesFramePixels, kProcessorScales),
                          [](const testing::TestParamInfo<PresenterCase>& c) { return std::string(c.param.name); });
 
 // The saver window's presenter takes the server's scaling where the server
-// has RENDER (Xvfb has).
+// has RENDER (Xvfb has), from the window's pixels on a server that renders
+// on the processor (Xvfb does).
 TEST(FramePresenterTest, TheServerScalesWhereItHasRender) {
   const X11FramePresenter presenter(ShownSaverWindow());
   EXPECT_EQ(presenter.UsedPath(), X11FramePresenter::Path::ServerScales);
+  const std::shared_ptr<SaverXWindow> window = ShownSaverWindow();
+  EXPECT_FALSE(ServerScaledPresenter::IfTheServerScales(window->Id())->UploadsFramePixels());
 }
 
 }  // namespace
