@@ -249,6 +249,40 @@ TEST_F(SaverTest, SwitchesAreCaseSensitiveSoACapitalCRunsTheSaver) {
   }
 }
 
+// The session bus's launchers on this display: processes started for it
+// (their environment names it) by D-Bus's autolaunch.
+std::set<int> BusLaunchersOnThisDisplay() {
+  std::set<int> found;
+  const std::string display = std::string("DISPLAY=") + std::getenv("DISPLAY");
+  for (const fs::directory_entry& entry : fs::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream comm(entry.path() / "comm");
+    std::string command;
+    std::getline(comm, command);
+    if (command != "dbus-launch" && command != "dbus-daemon") continue;
+    std::ifstream environ(entry.path() / "environ");
+    std::string variable;
+    while (std::getline(environ, variable, '\0')) {
+      if (variable == display) found.insert(std::stoi(name));
+    }
+  }
+  return found;
+}
+
+TEST_F(SaverTest, WithoutASessionBusARunLeavesNoBusRunningAfterIt) {
+  // Where no session bus runs (an X session of no desktop), asking for one
+  // starts dbus-launch and a bus that outlive the process.
+  const std::set<int> before = BusLaunchersOnThisDisplay();
+  Start({"/s"}, kExecutable, {}, {"DBUS_SESSION_BUS_ADDRESS"});
+  ASSERT_TRUE(WaitForFrame()) << StandardError();
+  EndWithAKey();
+  std::this_thread::sleep_for(300ms);
+  std::set<int> left = BusLaunchersOnThisDisplay();
+  for (const int pid : before) left.erase(pid);
+  EXPECT_TRUE(left.empty()) << left.size() << " bus processes left, the first " << *left.begin();
+}
+
 TEST_F(SaverTest, AClosedWindowOrATerminationEndsTheSaverCleanly) {
   struct Ending {
     const char* name;
