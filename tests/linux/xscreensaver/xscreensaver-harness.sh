@@ -10,11 +10,17 @@ xss_home=
 xss_daemon=
 xss_made_user=
 
+# The desktop has no session bus, and no program may start one: where
+# dbus-launch is installed GTK (xscreensaver-settings) would, and a desktop
+# portal that mounts a file system in the HOME and outlives the test.
+xss_no_bus=DBUS_SESSION_BUS_ADDRESS=disabled:
+
 xss_as_user() {
   if [[ -n $xss_made_user ]]; then
-    runuser -u "$xss_user" -- env -i DISPLAY="$DISPLAY" HOME="$xss_home" PATH=/usr/local/bin:/usr/bin:/bin "$@"
+    runuser -u "$xss_user" -- env -i DISPLAY="$DISPLAY" HOME="$xss_home" PATH=/usr/local/bin:/usr/bin:/bin \
+      "$xss_no_bus" "$@"
   else
-    env HOME="$xss_home" "$@"
+    env HOME="$xss_home" "$xss_no_bus" "$@"
   fi
 }
 
