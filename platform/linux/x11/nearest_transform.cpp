@@ -19,7 +19,8 @@ std::vector<NearestSpan> SpansFor(int target, int source, std::int32_t scale) {
   const std::int64_t half = (std::int64_t{scale} * 0x8000 + 0x8000) >> 16;
   int at = 0;
   while (at < target) {
-    std::int64_t low = std::numeric_limits<std::int64_t>::min(), high = std::numeric_limits<std::int64_t>::max();
+    std::int64_t low = std::numeric_limits<std::int64_t>::min(),
+                 high = std::numeric_limits<std::int64_t>::max();
     const int start = at;
     for (; at < target; ++at) {
       // The offsets that give the source pixel under the centre here.

@@ -14,8 +14,8 @@
 namespace vintrel::linux_backend {
 
 struct NearestSpan {
-  int start = 0;   // the span's first target pixel, from the picture's edge
-  int length = 0;  // in target pixels
+  int start = 0;            // the span's first target pixel, from the picture's edge
+  int length = 0;           // in target pixels
   std::int32_t offset = 0;  // t, 16.16 fixed point
 };
 

@@ -56,7 +56,8 @@ XVisualInfo TrueColourVisual(Display* display, int screen) {
 }
 
 void SendToTheRoot(Display* display, XEvent& event) {
-  XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+  XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask,
+             &event);
 }
 
 }  // namespace
@@ -70,8 +71,9 @@ std::shared_ptr<SaverXWindow> SaverXWindow::CreateOwn(std::shared_ptr<X11Connect
   const XErrorTrap errors(display);
   XSetWindowAttributes attributes{};
   // The server fills what it shows of the window before a frame black.
-  attributes.background_pixel = visual.visual->c_class == TrueColor ? PixelMapOf(visual.visual, visual.depth)(0, 0, 0)
-                                                                     : BlackPixel(display, screen);
+  attributes.background_pixel = visual.visual->c_class == TrueColor
+                                    ? PixelMapOf(visual.visual, visual.depth)(0, 0, 0)
+                                    : BlackPixel(display, screen);
   attributes.border_pixel = attributes.background_pixel;
   attributes.event_mask = StructureNotifyMask | ExposureMask | KeyPressMask | ButtonPressMask;
   unsigned long mask = CWBackPixel | CWBorderPixel | CWEventMask;
@@ -82,8 +84,8 @@ std::shared_ptr<SaverXWindow> SaverXWindow::CreateOwn(std::shared_ptr<X11Connect
     mask |= CWColormap;
   }
   const Window window = XCreateWindow(display, x->Root(), area.X, area.Y, static_cast<unsigned>(area.Width),
-                                      static_cast<unsigned>(area.Height), 0, visual.depth, InputOutput, visual.visual,
-                                      mask, &attributes);
+                                      static_cast<unsigned>(area.Height), 0, visual.depth, InputOutput,
+                                      visual.visual, mask, &attributes);
   std::shared_ptr<SaverXWindow> created(new SaverXWindow(x, window, false, std::move(layout)));
   created->colormap_ = colormap;
 
@@ -180,7 +182,8 @@ void SaverXWindow::Show() {
   const auto deadline = std::chrono::steady_clock::now() + kMostMapWait;
   XEvent event;
   while (XCheckTypedWindowEvent(display, window_, MapNotify, &event) == 0) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     pollfd connection{ConnectionNumber(display), POLLIN, 0};
     if (left.count() <= 0 || poll(&connection, 1, static_cast<int>(left.count())) == 0) break;
   }
@@ -234,7 +237,8 @@ void SaverXWindow::GoFullScreen() const {
   XChangeProperty(display, window_, atoms.bypassCompositor, XA_CARDINAL, 32, PropModeReplace,
                   reinterpret_cast<const unsigned char*>(&bypassOn), 1);
   XWindowAttributes attributes{};
-  const bool mapped = XGetWindowAttributes(display, window_, &attributes) != 0 && attributes.map_state != IsUnmapped;
+  const bool mapped =
+      XGetWindowAttributes(display, window_, &attributes) != 0 && attributes.map_state != IsUnmapped;
   const bool overSeveralMonitors = !layout_.outputs.empty();
   if (overSeveralMonitors && !(mapped && x_->WindowManagerSupports(atoms.fullScreenMonitors))) {
     // A window manager puts a full-screen window on one monitor unless told

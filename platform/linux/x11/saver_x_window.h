@@ -68,9 +68,9 @@ class SaverXWindow {
   std::shared_ptr<X11Connection> x_;
   Window window_;
   bool foreign_;
-  SaverLayout layout_;  // the monitors a saver window covers
+  SaverLayout layout_;                   // the monitors a saver window covers
   std::unique_ptr<ScreenWatch> screen_;  // the saver's own window only
-  Colormap colormap_ = 0;  // made for a visual other than the screen's default
+  Colormap colormap_ = 0;                // made for a visual other than the screen's default
   Cursor blankCursor_ = 0;
   int cursorShown_ = -1;  // 1 shown, 0 hidden as last set; -1 unknown
   bool shown_ = false;

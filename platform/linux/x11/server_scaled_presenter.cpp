@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdint>
 #include <chrono>
+#include <cstdint>
 #include <new>
 #include <optional>
 #include <string>
@@ -81,8 +81,8 @@ void UploadParts(const std::vector<FrameRect>& tiles, std::vector<XRectangle>& p
 // RENDER 0.6 brought picture transforms and filters.
 bool ServerHasRender(Display* display) {
   int event = 0, error = 0, major = 0, minor = 0;
-  return XRenderQueryExtension(display, &event, &error) != 0 && XRenderQueryVersion(display, &major, &minor) != 0 &&
-         (major > 0 || minor >= 6);
+  return XRenderQueryExtension(display, &event, &error) != 0 &&
+         XRenderQueryVersion(display, &major, &minor) != 0 && (major > 0 || minor >= 6);
 }
 
 // One round trip, nothing loaded: a server without direct rendering has no
@@ -100,7 +100,8 @@ XRenderPictFormat* FrameFormat(Display* display) {
   int count = 0;
   XPixmapFormatValues* formats = XListPixmapFormats(display, &count);
   bool sixteen = false;
-  for (int k = 0; k < count; ++k) sixteen = sixteen || (formats[k].depth == 16 && formats[k].bits_per_pixel == 16);
+  for (int k = 0; k < count; ++k)
+    sixteen = sixteen || (formats[k].depth == 16 && formats[k].bits_per_pixel == 16);
   if (formats != nullptr) XFree(formats);
   if (!sixteen) return nullptr;
   XRenderPictFormat wanted{};
@@ -108,8 +109,8 @@ XRenderPictFormat* FrameFormat(Display* display) {
   wanted.depth = 16;
   wanted.direct = {11, 0x1F, 5, 0x3F, 0, 0x1F, 0, 0};
   constexpr unsigned long kMask = PictFormatType | PictFormatDepth | PictFormatRed | PictFormatRedMask |
-                                  PictFormatGreen | PictFormatGreenMask | PictFormatBlue | PictFormatBlueMask |
-                                  PictFormatAlphaMask;
+                                  PictFormatGreen | PictFormatGreenMask | PictFormatBlue |
+                                  PictFormatBlueMask | PictFormatAlphaMask;
   return XRenderFindFormat(display, kMask, &wanted, 0);
 }
 
@@ -124,7 +125,8 @@ class WindowPixels {
     others_ = map_(0, 0, 0);
     if (!eightBitChannels) {
       table_.resize(65536);
-      for (unsigned pixel = 0; pixel < table_.size(); ++pixel) table_[pixel] = Map(static_cast<std::uint16_t>(pixel));
+      for (unsigned pixel = 0; pixel < table_.size(); ++pixel)
+        table_[pixel] = Map(static_cast<std::uint16_t>(pixel));
     }
   }
 
@@ -148,7 +150,8 @@ class WindowPixels {
  private:
   [[nodiscard]] std::uint32_t Widened(std::uint16_t pixel) const {
     return others_ | (std::uint32_t{SurfaceScaler::Widen5(pixel >> 11U)} << 16U) |
-           (std::uint32_t{SurfaceScaler::Widen6((pixel >> 5U) & 0x3FU)} << 8U) | SurfaceScaler::Widen5(pixel & 0x1FU);
+           (std::uint32_t{SurfaceScaler::Widen6((pixel >> 5U) & 0x3FU)} << 8U) |
+           SurfaceScaler::Widen5(pixel & 0x1FU);
   }
   [[nodiscard]] std::uint32_t Map(std::uint16_t pixel) const {
     return map_(SurfaceScaler::Widen5(pixel >> 11U), SurfaceScaler::Widen6((pixel >> 5U) & 0x3FU),
@@ -255,7 +258,8 @@ struct ServerScaledPresenter::Connection {
 
   bool WaitForPut() {
     if (!image || !image->Busy()) return true;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kMostPutWaitMilliseconds);
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(kMostPutWaitMilliseconds);
     while (true) {
       while (XPending(display.get()) > 0) {
         XEvent event;
@@ -270,7 +274,8 @@ struct ServerScaledPresenter::Connection {
         image->NoteDone();
         return true;
       }
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
       pollfd connection{ConnectionNumber(display.get()), POLLIN, 0};
       if (left.count() <= 0 || poll(&connection, 1, static_cast<int>(left.count())) == 0) return false;
     }
@@ -322,7 +327,8 @@ struct ServerScaledPresenter::Connection {
         transformSet->first.offset == column.offset && transformSet->second.offset == row.offset) {
       return;
     }
-    XTransform transform{{{output.columns.scale, 0, column.offset}, {0, output.rows.scale, row.offset}, {0, 0, 65536}}};
+    XTransform transform{
+        {{output.columns.scale, 0, column.offset}, {0, output.rows.scale, row.offset}, {0, 0, 65536}}};
     XRenderSetPictureTransform(display.get(), framePicture, &transform);
     transformSet = {column, row};
     scaleSetX = output.columns.scale;
@@ -335,23 +341,23 @@ struct ServerScaledPresenter::Connection {
     for (const Output& output : outputs) {
       for (const NearestSpan& row : output.rows.spans) {
         for (const NearestSpan& column : output.columns.spans) {
-          const ScreenRect tile{output.fit.X + column.start, output.fit.Y + row.start, column.length, row.length};
+          const ScreenRect tile{output.fit.X + column.start, output.fit.Y + row.start, column.length,
+                                row.length};
           if (within && (tile.X >= within->X + within->Width || within->X >= tile.X + tile.Width ||
                          tile.Y >= within->Y + within->Height || within->Y >= tile.Y + tile.Height)) {
             continue;
           }
           SetTransform(output, column, row);
-          XRenderComposite(display.get(), PictOpSrc, framePicture, 0L, windowPicture, 0, 0, 0, 0, tile.X, tile.Y,
-                           static_cast<unsigned>(tile.Width), static_cast<unsigned>(tile.Height));
+          XRenderComposite(display.get(), PictOpSrc, framePicture, 0L, windowPicture, 0, 0, 0, 0, tile.X,
+                           tile.Y, static_cast<unsigned>(tile.Width), static_cast<unsigned>(tile.Height));
         }
       }
     }
   }
 };
 
-std::unique_ptr<ServerScaledPresenter> ServerScaledPresenter::IfTheServerScales(XWindowId window,
-                                                                                std::vector<ScreenRect> outputs,
-                                                                                Upload upload) {
+std::unique_ptr<ServerScaledPresenter> ServerScaledPresenter::IfTheServerScales(
+    XWindowId window, std::vector<ScreenRect> outputs, Upload upload) {
   auto x = std::make_unique<Connection>();
   x->display = OpenOwnDisplay();
   if (!x->display) NotAvailable("Cannot reach the X display to draw the saver window");
@@ -372,7 +378,8 @@ std::unique_ptr<ServerScaledPresenter> ServerScaledPresenter::IfTheServerScales(
   if (!x->verbatim) frameFormat = x->format;
   const int frameDepth = x->verbatim ? 16 : x->inspected.depth;
   XSelectInput(display, window, StructureNotifyMask | ExposureMask);
-  x->framePixmap = XCreatePixmap(display, window, Frame::kWidth, Frame::kHeight, static_cast<unsigned>(frameDepth));
+  x->framePixmap =
+      XCreatePixmap(display, window, Frame::kWidth, Frame::kHeight, static_cast<unsigned>(frameDepth));
   x->framePicture = XRenderCreatePicture(display, x->framePixmap, frameFormat, 0, nullptr);
   // Xlib's parameter is not const, though it only sends the name.
   XRenderSetPictureFilter(display, x->framePicture, const_cast<char*>(FilterNearest), nullptr, 0);
@@ -404,7 +411,8 @@ std::unique_ptr<ServerScaledPresenter> ServerScaledPresenter::IfTheServerScales(
 
 ServerScaledPresenter::ServerScaledPresenter(std::unique_ptr<Connection> connection)
     : x_(std::move(connection)),
-      pacer_(FramePacer::Rule{kFramesPerSecond, 0, FramePacer::Schedule::Ahead}, FramePacer::StandardTiming()) {}
+      pacer_(FramePacer::Rule{kFramesPerSecond, 0, FramePacer::Schedule::Ahead},
+             FramePacer::StandardTiming()) {}
 
 ServerScaledPresenter::~ServerScaledPresenter() = default;
 
@@ -447,10 +455,12 @@ void ServerScaledPresenter::Present(const Frame& frame, const std::span<const Fr
   } else if (x.verbatim) {
     x.difference.Find(frame, reinterpret_cast<const std::uint16_t*>(x.image->Pixels()),
                       static_cast<std::size_t>(x.image->Pitch()) / sizeof(std::uint16_t),
-                      changed != nullptr ? *changed : std::span<const FrameRect>(kAllOfTheFrame), x.changedTiles);
+                      changed != nullptr ? *changed : std::span<const FrameRect>(kAllOfTheFrame),
+                      x.changedTiles);
   } else {
     x.difference.Find(frame, x.held->Pixels.data(), Frame::kWidth,
-                      changed != nullptr ? *changed : std::span<const FrameRect>(kAllOfTheFrame), x.changedTiles);
+                      changed != nullptr ? *changed : std::span<const FrameRect>(kAllOfTheFrame),
+                      x.changedTiles);
   }
   x.frameParts.clear();
   if (!x.changedTiles.empty()) {
@@ -459,7 +469,8 @@ void ServerScaledPresenter::Present(const Frame& frame, const std::span<const Fr
     }
     for (const FrameRect& tile : x.changedTiles) {
       for (int y = tile.Y0; y < tile.Y1; ++y) {
-        const std::uint16_t* from = frame.Pixels.data() + static_cast<std::size_t>(y) * Frame::kWidth + tile.X0;
+        const std::uint16_t* from =
+            frame.Pixels.data() + static_cast<std::size_t>(y) * Frame::kWidth + tile.X0;
         auto* to = x.verbatim ? reinterpret_cast<std::uint16_t*>(x.image->PixelsAt(tile.X0, y))
                               : x.held->Pixels.data() + static_cast<std::size_t>(y) * Frame::kWidth + tile.X0;
         std::copy_n(from, tile.X1 - tile.X0, to);

@@ -37,8 +37,8 @@ class ServerScaledPresenter final : public software_device::FramePresenter {
   // vintrel::Error (D3DERR_NOTAVAILABLE) where the display or the window
   // can't be drawn into at all, as the window presenter does.
   static std::unique_ptr<ServerScaledPresenter> IfTheServerScales(XWindowId window,
-                                                                   std::vector<ScreenRect> outputs = {},
-                                                                   Upload upload = Upload::Chosen);
+                                                                  std::vector<ScreenRect> outputs = {},
+                                                                  Upload upload = Upload::Chosen);
   ~ServerScaledPresenter() override;
   ServerScaledPresenter(const ServerScaledPresenter&) = delete;
   ServerScaledPresenter& operator=(const ServerScaledPresenter&) = delete;
@@ -61,7 +61,8 @@ class ServerScaledPresenter final : public software_device::FramePresenter {
  private:
   struct Connection;
   explicit ServerScaledPresenter(std::unique_ptr<Connection> connection);
-  void Present(const software_device::Frame& frame, const std::span<const software_device::FrameRect>* changed);
+  void Present(const software_device::Frame& frame,
+               const std::span<const software_device::FrameRect>* changed);
 
   std::unique_ptr<Connection> x_;
   FramePacer pacer_;

@@ -4,10 +4,10 @@
 // source, the message box, the monitor list and the screen watch each keep
 // a connection of their own, so that nothing they do waits on these events.
 
+#include <X11/Xlib.h>
+
 #include <chrono>
 #include <memory>
-
-#include <X11/Xlib.h>
 
 #include "platform/linux/x11/owned_display.h"
 

@@ -35,7 +35,9 @@ class X11FramePresenter final : public software_device::FramePresenter {
                       std::span<const software_device::FrameRect> changed) override;
   void SetCursorVisible(bool visible) override { window_->SetCursorVisible(visible); }
 
-  [[nodiscard]] Path UsedPath() const noexcept { return server_ ? Path::ServerScales : Path::ProcessorScales; }
+  [[nodiscard]] Path UsedPath() const noexcept {
+    return server_ ? Path::ServerScales : Path::ProcessorScales;
+  }
 
  private:
   // The window's monitors changed: from this frame on, the frame goes to the new ones.
@@ -47,7 +49,7 @@ class X11FramePresenter final : public software_device::FramePresenter {
 
   std::shared_ptr<SaverXWindow> window_;
   std::vector<ScreenRect> outputs_;
-  std::unique_ptr<ServerScaledPresenter> server_;       // or
+  std::unique_ptr<ServerScaledPresenter> server_;  // or
   std::unique_ptr<X11WindowPresenter> processor_;
 };
 
