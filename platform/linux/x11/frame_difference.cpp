@@ -8,31 +8,36 @@ namespace vintrel::linux_backend {
 using software_device::Frame;
 using software_device::FrameRect;
 
-static_assert(Frame::kWidth % FrameDifference::kTileWidth == 0);
+FrameDifference::FrameDifference(Tiles tiles)
+    : tileWidth_(tiles == Tiles::EightByFour ? 8 : 4),
+      tileHeight_(tiles == Tiles::EightByFour ? 4 : 2),
+      columns_(Frame::kWidth / tileWidth_),
+      rows_(Frame::kHeight / tileHeight_),
+      marked_(static_cast<std::size_t>(columns_ * rows_)) {}
 
 void FrameDifference::Find(const Frame& now, const std::uint16_t* before, std::size_t beforePitch,
                            std::span<const FrameRect> candidates, std::vector<FrameRect>& differing) {
   std::fill(marked_.begin(), marked_.end(), std::uint8_t{0});
   for (const FrameRect& rect : candidates) {
-    const int c0 = std::clamp(rect.X0, 0, Frame::kWidth) / kTileWidth;
-    const int c1 = (std::clamp(rect.X1, 0, Frame::kWidth) + kTileWidth - 1) / kTileWidth;
-    const int r0 = std::clamp(rect.Y0, 0, Frame::kHeight) / kTileHeight;
-    const int r1 = (std::clamp(rect.Y1, 0, Frame::kHeight) + kTileHeight - 1) / kTileHeight;
+    const int c0 = std::clamp(rect.X0, 0, Frame::kWidth) / tileWidth_;
+    const int c1 = (std::clamp(rect.X1, 0, Frame::kWidth) + tileWidth_ - 1) / tileWidth_;
+    const int r0 = std::clamp(rect.Y0, 0, Frame::kHeight) / tileHeight_;
+    const int r1 = (std::clamp(rect.Y1, 0, Frame::kHeight) + tileHeight_ - 1) / tileHeight_;
     for (int row = r0; row < r1; ++row) {
-      std::fill_n(marked_.begin() + row * kColumns + c0, std::max(c1 - c0, 0), std::uint8_t{1});
+      std::fill_n(marked_.begin() + row * columns_ + c0, std::max(c1 - c0, 0), std::uint8_t{1});
     }
   }
   open_.clear();
-  for (int row = 0; row < kRows; ++row) {
-    const int y0 = row * kTileHeight, y1 = std::min(y0 + kTileHeight, Frame::kHeight);
-    const std::uint8_t* marks = marked_.data() + row * kColumns;
+  for (int row = 0; row < rows_; ++row) {
+    const int y0 = row * tileHeight_, y1 = std::min(y0 + tileHeight_, Frame::kHeight);
+    const std::uint8_t* marks = marked_.data() + row * columns_;
     const auto differs = [&](int column) {
       if (marks[column] == 0) return false;
-      const std::size_t x = static_cast<std::size_t>(column) * kTileWidth;
+      const std::size_t x = static_cast<std::size_t>(column) * tileWidth_;
       for (int y = y0; y < y1; ++y) {
         const auto line = static_cast<std::size_t>(y);
         if (std::memcmp(&now.Pixels[line * Frame::kWidth + x], before + line * beforePitch + x,
-                        kTileWidth * sizeof(std::uint16_t)) != 0) {
+                        static_cast<std::size_t>(tileWidth_) * sizeof(std::uint16_t)) != 0) {
           return true;
         }
       }
@@ -40,14 +45,14 @@ void FrameDifference::Find(const Frame& now, const std::uint16_t* before, std::s
     };
     nowOpen_.clear();
     std::size_t above = 0;  // the next of the last row's rectangles, left to right
-    for (int column = 0; column < kColumns;) {
+    for (int column = 0; column < columns_;) {
       if (!differs(column)) {
         ++column;
         continue;
       }
       const int first = column++;
-      while (column < kColumns && differs(column)) ++column;
-      const int x0 = first * kTileWidth, x1 = column * kTileWidth;
+      while (column < columns_ && differs(column)) ++column;
+      const int x0 = first * tileWidth_, x1 = column * tileWidth_;
       while (above < open_.size() && differing[open_[above]].X0 < x0) ++above;
       if (above < open_.size() && differing[open_[above]].X0 == x0 && differing[open_[above]].X1 == x1) {
         differing[open_[above]].Y1 = y1;  // the same run as the row above

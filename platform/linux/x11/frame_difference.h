@@ -15,9 +15,17 @@ namespace vintrel::linux_backend {
 
 class FrameDifference {
  public:
-  // Small enough to follow a flake, large enough that the server is not
-  // handed a rectangle for every pixel.
-  static constexpr int kTileWidth = 8, kTileHeight = 4;
+  // The tiles a frame is compared in: each should cover some 160 pixels of
+  // the screen, small enough to follow a flake, large enough that the
+  // server is not handed a rectangle for every few pixels (each costs it
+  // more than scaling those pixels). 8 x 4 for a frame shown less than three
+  // times its size, 4 x 2 for a larger one.
+  enum class Tiles { EightByFour, FourByTwo };
+  static Tiles TilesForScale(int shownWidth) {
+    return shownWidth < 3 * software_device::Frame::kWidth ? Tiles::EightByFour : Tiles::FourByTwo;
+  }
+
+  explicit FrameDifference(Tiles tiles = Tiles::EightByFour);
 
   // Appends to `differing` rectangles covering every pixel inside
   // `candidates` where `now` differs from `before` (a frame's pixels, rows
@@ -28,9 +36,9 @@ class FrameDifference {
             std::vector<software_device::FrameRect>& differing);
 
  private:
-  static constexpr int kColumns = software_device::Frame::kWidth / kTileWidth;
-  static constexpr int kRows = (software_device::Frame::kHeight + kTileHeight - 1) / kTileHeight;
-  std::vector<std::uint8_t> marked_ = std::vector<std::uint8_t>(kColumns * kRows);
+  int tileWidth_, tileHeight_;
+  int columns_, rows_;
+  std::vector<std::uint8_t> marked_;
   std::vector<std::size_t> open_, nowOpen_;  // of `differing`: rectangles the last row may extend
 };
 

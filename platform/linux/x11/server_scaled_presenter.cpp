@@ -193,7 +193,8 @@ struct ServerScaledPresenter::Connection {
   std::optional<WindowPixels> converter;
   std::optional<Frame> held;
   bool pixmapHoldsFrame = false;
-  FrameDifference difference;
+  FrameDifference::Tiles tiles = FrameDifference::Tiles::EightByFour;
+  FrameDifference difference{tiles};
 
   std::vector<ScreenRect> askedOutputs;  // empty: the whole window
   struct Output {
@@ -296,6 +297,12 @@ struct ServerScaledPresenter::Connection {
         output.rows.spans = {{0, fit.Height, output.rows.spans.front().offset}};
       }
       outputs.push_back(std::move(output));
+    }
+    int widest = 0;
+    for (const Output& output : outputs) widest = std::max(widest, output.fit.Width);
+    if (FrameDifference::TilesForScale(widest) != tiles) {
+      tiles = FrameDifference::TilesForScale(widest);
+      difference = FrameDifference(tiles);
     }
     outputsFollowSize = true;
     mustDrawWhole = true;

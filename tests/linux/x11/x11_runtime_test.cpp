@@ -450,57 +450,61 @@ TEST_P(PresenterTest, ChangedFramesShowExactlyTheFrameEveryFrame) {
   }
 }
 
-// An output of a size the frame doesn't divide (933 x 700 of 1000 x 700),
-// placed inside the window as a monitor would be: told only where frames
-// changed, the window must show what a whole frame would, pixel for pixel,
-// and nothing outside the output may change.
+// Outputs of sizes the frame doesn't divide, placed inside the window as
+// monitors would be (933 x 700 of 1000 x 700; one four times the frame, past
+// the window's edges, whose frame is compared in smaller tiles): told only
+// where frames changed, the window must show what a whole frame would,
+// pixel for pixel, and nothing outside the output may change.
 TEST_P(PresenterTest, ChangesAtAnUnevenScaleShowWhatAWholeFrameWould) {
   const std::shared_ptr<SaverXWindow> window = ShownSaverWindow();
-  const ScreenRect output{37, 20, 1000, 700};
-  const std::unique_ptr<software_device::FramePresenter> changes = GetParam().make(window->Id(), {output});
-  const std::unique_ptr<software_device::FramePresenter> wholes = GetParam().make(window->Id(), {output});
-  ASSERT_NE(changes, nullptr);
-  ASSERT_NE(wholes, nullptr);
   const test_support::XWindowProbe screen;
   ASSERT_TRUE(screen.Connected());
+  for (const ScreenRect output : {ScreenRect{37, 20, 1000, 700}, ScreenRect{-300, -200, 2600, 1950}}) {
+    SCOPED_TRACE(std::to_string(output.Width) + " x " + std::to_string(output.Height));
+    const std::unique_ptr<software_device::FramePresenter> changes = GetParam().make(window->Id(), {output});
+    const std::unique_ptr<software_device::FramePresenter> wholes = GetParam().make(window->Id(), {output});
+    ASSERT_NE(changes, nullptr);
+    ASSERT_NE(wholes, nullptr);
 
-  Frame frame;
-  for (std::size_t i = 0; i < frame.Pixels.size(); ++i) frame.Pixels[i] = static_cast<std::uint16_t>(i * 40503U);
-  // Whole frames until the window is up and shows one.
-  const auto deadline = std::chrono::steady_clock::now() + 10s;
-  test_support::ScreenImage before;
-  do {
-    changes->PresentFrame(frame);
-    before = screen.Capture();
-  } while (before.At(output.X + 500, output.Y + 350) == 0 && std::chrono::steady_clock::now() < deadline);
+    Frame frame;
+    for (std::size_t i = 0; i < frame.Pixels.size(); ++i) frame.Pixels[i] = static_cast<std::uint16_t>(i * 40503U + 1U);
+    // Whole frames until the window is up and shows one.
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    test_support::ScreenImage before;
+    do {
+      changes->PresentFrame(frame);
+      before = screen.Capture();
+    } while (before.At(std::max(output.X, 0) + 200, std::max(output.Y, 0) + 150) == 0 &&
+             std::chrono::steady_clock::now() < deadline);
 
-  for (int step = 0; step < 12; ++step) {
-    std::vector<software_device::FrameRect> told;
-    for (int k = 0; k < 30; ++k) {
-      const int x = (89 * k + 7 * step) % 645 - 4, y = (47 * k + 5 * step) % 485 - 4;
-      told.push_back({x, y, x + 4, y + 4});
-      for (int yy = std::max(y, 0); yy < std::min(y + 4, Frame::kHeight); ++yy) {
-        for (int xx = std::max(x, 0); xx < std::min(x + 4, Frame::kWidth); ++xx) {
-          frame.Pixels[static_cast<std::size_t>(yy * Frame::kWidth + xx)] = static_cast<std::uint16_t>(step * 7919 + k);
+    for (int step = 0; step < 12; ++step) {
+      std::vector<software_device::FrameRect> told;
+      for (int k = 0; k < 30; ++k) {
+        const int x = (89 * k + 7 * step) % 645 - 4, y = (47 * k + 5 * step) % 485 - 4;
+        told.push_back({x, y, x + 4, y + 4});
+        for (int yy = std::max(y, 0); yy < std::min(y + 4, Frame::kHeight); ++yy) {
+          for (int xx = std::max(x, 0); xx < std::min(x + 4, Frame::kWidth); ++xx) {
+            frame.Pixels[static_cast<std::size_t>(yy * Frame::kWidth + xx)] = static_cast<std::uint16_t>(step * 7919 + k);
+          }
         }
       }
-    }
-    changes->PresentChanges(frame, told);
-    const test_support::ScreenImage changed = screen.Capture();
-    wholes->PresentFrame(frame);
-    const test_support::ScreenImage whole = screen.Capture();
-    ASSERT_EQ(changed.Width, whole.Width);
-    int wrong = 0;
-    std::string first;
-    for (int y = 0; y < whole.Height; ++y) {
-      for (int x = 0; x < whole.Width; ++x) {
-        const bool inside = x >= output.X && x < output.X + output.Width && y >= output.Y && y < output.Y + output.Height;
-        const std::uint32_t expected = inside ? whole.At(x, y) : before.At(x, y);
-        if (changed.At(x, y) != expected && wrong++ == 0) first = std::to_string(x) + ", " + std::to_string(y);
+      changes->PresentChanges(frame, told);
+      const test_support::ScreenImage changed = screen.Capture();
+      wholes->PresentFrame(frame);
+      const test_support::ScreenImage whole = screen.Capture();
+      ASSERT_EQ(changed.Width, whole.Width);
+      int wrong = 0;
+      std::string first;
+      for (int y = 0; y < whole.Height; ++y) {
+        for (int x = 0; x < whole.Width; ++x) {
+          const bool inside = x >= output.X && x < output.X + output.Width && y >= output.Y && y < output.Y + output.Height;
+          const std::uint32_t expected = inside ? whole.At(x, y) : before.At(x, y);
+          if (changed.At(x, y) != expected && wrong++ == 0) first = std::to_string(x) + ", " + std::to_string(y);
+        }
       }
+      ASSERT_EQ(wrong, 0) << "step " << step << ", first wrong pixel at " << first;
+      // The next step's changes go over what the whole frame left: the same.
     }
-    ASSERT_EQ(wrong, 0) << "step " << step << ", first wrong pixel at " << first;
-    // The next step's changes go over what the whole frame left: the same.
   }
 }
 
