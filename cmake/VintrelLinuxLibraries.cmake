@@ -21,6 +21,7 @@ vintrel_import_library(GLib glib-2.0)                 # libglib2.0-dev: the sett
 vintrel_import_library(GTK3 gtk+-3.0)                 # libgtk-3-dev: the setup dialog
 if(BUILD_TESTING)
   vintrel_import_library(XScreenSaverInfo xscrnsaver) # libxss-dev: tests of the server's own timer
+  vintrel_import_library(XFixes xfixes)               # libxfixes-dev: tests of the pointer's look
 endif()
 if(VINTREL_BENCH)
   vintrel_import_library(XTest xtst)                  # libxtst-dev: the benchmarks' input

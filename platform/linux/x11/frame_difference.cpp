@@ -31,14 +31,21 @@ void FrameDifference::Find(const Frame& now, const std::uint16_t* before, std::s
   for (int row = 0; row < rows_; ++row) {
     const int y0 = row * tileHeight_, y1 = std::min(y0 + tileHeight_, Frame::kHeight);
     const std::uint8_t* marks = marked_.data() + row * columns_;
+    // A tile's row is one or two 64-bit words of pixels: compared as such,
+    // with no call for each.
+    const std::size_t words = static_cast<std::size_t>(tileWidth_) / 4;
     const auto differs = [&](int column) {
       if (marks[column] == 0) return false;
-      const std::size_t x = static_cast<std::size_t>(column) * tileWidth_;
+      const std::size_t x = static_cast<std::size_t>(column) * static_cast<std::size_t>(tileWidth_);
       for (int y = y0; y < y1; ++y) {
         const auto line = static_cast<std::size_t>(y);
-        if (std::memcmp(&now.Pixels[line * Frame::kWidth + x], before + line * beforePitch + x,
-                        static_cast<std::size_t>(tileWidth_) * sizeof(std::uint16_t)) != 0) {
-          return true;
+        const std::uint16_t* a = &now.Pixels[line * Frame::kWidth + x];
+        const std::uint16_t* b = before + line * beforePitch + x;
+        for (std::size_t word = 0; word < words; ++word) {
+          std::uint64_t left = 0, right = 0;
+          std::memcpy(&left, a + 4 * word, sizeof left);
+          std::memcpy(&right, b + 4 * word, sizeof right);
+          if (left != right) return true;
         }
       }
       return false;

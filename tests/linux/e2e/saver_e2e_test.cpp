@@ -27,6 +27,10 @@
 #include "tests/support/loopback_display.h"
 #include "tests/support/x_screen.h"
 
+// Xlib's macros would clash with the names above: its headers come last.
+#include <X11/Xlib.h>
+#include <X11/extensions/Xfixes.h>
+
 namespace vintrel::e2e {
 namespace {
 
@@ -281,6 +285,29 @@ TEST_F(SaverTest, WithoutASessionBusARunLeavesNoBusRunningAfterIt) {
   std::set<int> left = BusLaunchersOnThisDisplay();
   for (const int pid : before) left.erase(pid);
   EXPECT_TRUE(left.empty()) << left.size() << " bus processes left, the first " << *left.begin();
+}
+
+// Pixels of the pointer's look now that are not transparent.
+int VisiblePointerPixels() {
+  Display* display = XOpenDisplay(nullptr);
+  if (display == nullptr) return -1;
+  int visible = -1;
+  if (XFixesCursorImage* image = XFixesGetCursorImage(display)) {
+    visible = 0;
+    for (int k = 0; k < image->width * image->height; ++k) visible += (image->pixels[k] >> 24U) != 0 ? 1 : 0;
+    XFree(image);
+  }
+  XCloseDisplay(display);
+  return visible;
+}
+
+TEST_F(SaverTest, ThePointerIsHiddenOverTheSaverAndBackAfterIt) {
+  ASSERT_GT(VisiblePointerPixels(), 0) << "the display shows no pointer to hide";
+  Start({"/s"});
+  ASSERT_TRUE(WaitForFrame()) << StandardError();
+  EXPECT_EQ(VisiblePointerPixels(), 0);
+  EndWithAKey();
+  EXPECT_GT(VisiblePointerPixels(), 0);
 }
 
 TEST_F(SaverTest, AClosedWindowOrATerminationEndsTheSaverCleanly) {
