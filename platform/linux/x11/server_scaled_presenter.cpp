@@ -453,8 +453,8 @@ void ServerScaledPresenter::Present(const Frame& frame, const std::span<const Fr
   const bool whole = !showedLastFrame || x.mustDrawWhole;
   x.mustDrawWhole = false;
 
-  // The tiles of the frame that differ from what the pixmap holds, in the
-  // window's pixels; the first frame whole.
+  // The tiles of the frame that differ from what the pixmap holds (the
+  // first frame: all of it), made into the image in its pixels.
   constexpr std::array<FrameRect, 1> kAllOfTheFrame{{{0, 0, Frame::kWidth, Frame::kHeight}}};
   x.changedTiles.clear();
   if (!x.pixmapHoldsFrame) {
