@@ -1,13 +1,10 @@
-// Frame cost of the saver at several flake counts: the motion step alone, and
-// whole frames (motion, then composition) of a real saver window, once on the
-// composing device and once on SDL's own software renderer. Ends by printing
-// how many times faster the composing device is.
+// Frame cost of the saver at several flake counts: the motion step alone,
+// whole frames (motion, then composition) of a real saver window on the
+// composing device, and the device alone.
 
 #include <benchmark/benchmark.h>
 
 #include <array>
-#include <cstdio>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,7 +14,6 @@
 #include "platform/software_device/software_device.h"
 #include "render/tl_vertex.h"
 #include "saver/frm_main.h"
-#include "sdl_reference_device.h"
 
 namespace vintrel::bench {
 namespace {
@@ -31,12 +27,6 @@ std::unique_ptr<BenchRuntime> SoftwareRuntime(std::int32_t flakes) {
         return std::make_shared<software_device::SoftwareDevice>(parameters, nullptr);
       },
       [] { return std::make_shared<software_device::SoftwareD3DX8>(NativePath); });
-}
-
-std::unique_ptr<BenchRuntime> SdlRuntime(std::int32_t flakes) {
-  return std::make_unique<BenchRuntime>(
-      flakes, kPictures, [](const D3DPRESENT_PARAMETERS&) { return std::make_shared<SdlReferenceDevice>(); },
-      [] { return std::make_shared<SdlTextureLoader>(); });
 }
 
 template <typename Step>
@@ -67,11 +57,6 @@ void MoveFlake(benchmark::State& state) {
 
 void FrameOnSoftwareDevice(benchmark::State& state) {
   const auto runtime = SoftwareRuntime(static_cast<std::int32_t>(state.range(0)));
-  RunSaver(state, *runtime, [](frmMain& saver) { saver.Animate(); });
-}
-
-void FrameOnSdlSoftwareRenderer(benchmark::State& state) {
-  const auto runtime = SdlRuntime(static_cast<std::int32_t>(state.range(0)));
   RunSaver(state, *runtime, [](frmMain& saver) { saver.Animate(); });
 }
 
@@ -135,52 +120,9 @@ void FlakeCounts(benchmark::internal::Benchmark* benchmark) {
 
 BENCHMARK(MoveFlake)->Apply(FlakeCounts);
 BENCHMARK(FrameOnSoftwareDevice)->Apply(FlakeCounts);
-BENCHMARK(FrameOnSdlSoftwareRenderer)->Apply(FlakeCounts);
 BENCHMARK(DeviceOnly)->Apply(FlakeCounts);
-
-// Keeps each frame benchmark's time per iteration (the median when repeated)
-// to print the ratios at the end.
-class RatioReporter final : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-      if (run.error_occurred || (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median")) continue;
-      const std::string name = run.run_name.function_name;
-      const std::string flakes = run.run_name.args;
-      // A median, once there, wins over the single runs before it.
-      if (run.run_type == Run::RT_Aggregate || !medians_.contains({name, flakes})) {
-        times_[{name, flakes}] = run.GetAdjustedRealTime();
-        if (run.run_type == Run::RT_Aggregate) medians_[{name, flakes}] = true;
-      }
-    }
-  }
-
-  void PrintRatios() const {
-    std::printf("\nWhole frame, SDL software renderer time / composing device time:\n");
-    for (const auto& [key, softwareTime] : times_) {
-      if (key.first != "FrameOnSoftwareDevice") continue;
-      const auto sdl = times_.find({"FrameOnSdlSoftwareRenderer", key.second});
-      if (sdl == times_.end() || softwareTime <= 0) continue;
-      std::printf("  %-14s composing %10.2f us   SDL %10.2f us   ratio %7.1f\n", key.second.c_str(), softwareTime,
-                  sdl->second, sdl->second / softwareTime);
-    }
-  }
-
- private:
-  std::map<std::pair<std::string, std::string>, double> times_;
-  std::map<std::pair<std::string, std::string>, bool> medians_;
-};
 
 }  // namespace
 }  // namespace vintrel::bench
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  vintrel::bench::RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintRatios();
-  benchmark::Shutdown();
-  return 0;
-}
+BENCHMARK_MAIN();

@@ -4,7 +4,6 @@
 // CLOCK_MONOTONIC time in nanoseconds), so the script and the probe can read
 // them at any moment at no cost to the saver.
 
-#include <SDL.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XShm.h>
 #include <dlfcn.h>
@@ -14,6 +13,13 @@
 #include <cstdint>
 
 #include "mapped_counts.h"
+
+// Builds of the saver before it drew without SDL showed frames through SDL on
+// graphics hardware: those calls count too, so that such a build is measured
+// with the same tools. SDL's types, unseen here.
+struct SDL_Renderer;
+struct SDL_Window;
+struct SDL_Rect;
 
 namespace {
 

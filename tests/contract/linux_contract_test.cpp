@@ -9,7 +9,6 @@
 #include "tests/support/x_window_probe.h"
 
 // Last: the X11 headers' macros clash with ordinary names.
-#include <SDL_syswm.h>
 #include <gdk/gdkx.h>
 
 namespace vintrel::contract {
@@ -20,17 +19,9 @@ class X11Host final : public LinuxContractHost {
   X11Host() : LinuxContractHost(linux_backend::StandardDisplayPaths(linux_backend::LinkedX11Path())) {}
 
   // What a window manager's close box sends; Xvfb runs none.
+  // A saver window's handle, as a dialog's, is its X window.
   void RequestClose(Form& form) override {
-    const WindowHandle handle = LinuxRuntime().hWnd(form);
-    auto window = static_cast<test_support::XWindowId>(handle);
-    // A saver window's handle is its SDL id; a dialog's is its X window.
-    if (SDL_Window* sdlWindow = SDL_GetWindowFromID(static_cast<Uint32>(handle))) {
-      SDL_SysWMinfo info;
-      SDL_VERSION(&info.version);
-      if (SDL_GetWindowWMInfo(sdlWindow, &info) == SDL_TRUE) {
-        window = info.info.x11.window;
-      }
-    }
+    const auto window = static_cast<test_support::XWindowId>(LinuxRuntime().hWnd(form));
     EXPECT_TRUE(probe_.RequestClose(window)) << "no window to close";
   }
 

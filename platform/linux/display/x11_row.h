@@ -1,8 +1,8 @@
 #pragma once
 // The X11 row of the table of display paths, on the program's side: the
 // path itself is the module beside the program, vintrel-x11.so, loaded the
-// first time the path is taken, so that a run on Wayland maps none of SDL's
-// or X11's libraries. Before it is loaded, the program needs of X only the
+// first time the path is taken, so that a run on Wayland maps none of
+// X11's libraries. Before it is loaded, the program needs of X only the
 // probe of a display that never answers (x11_probe.h), where Xlib would wait
 // for ever.
 

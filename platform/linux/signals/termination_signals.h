@@ -12,8 +12,7 @@ namespace vintrel::linux_backend {
 
 class TerminationSignals {
  public:
-  // One for the process, made before anything can block (SDL, which puts
-  // its handlers only where there are none, then leaves them alone).
+  // One for the process, made before anything can block.
   TerminationSignals();
   ~TerminationSignals();  // puts the earlier handlers back
   TerminationSignals(const TerminationSignals&) = delete;

@@ -5,12 +5,10 @@
 #include "platform/error.h"
 
 // Xlib's macros (True, False, None, ...) would clash with the names above:
-// its headers (SDL_syswm.h brings them too) come last.
-#include <SDL_syswm.h>
+// its headers come last.
 #include <X11/Xlib.h>
 
 #include "platform/linux/x11/owned_display.h"
-#include "platform/linux/x11/sdl_x11_window.h"
 #include "platform/linux/x11/x11_error_trap.h"
 
 namespace vintrel::linux_backend {
@@ -52,41 +50,20 @@ void HostWindowGuard::Find() {
   found_ = static_cast<std::uint32_t>(Resolve(window_));
 }
 
-std::shared_ptr<SdlWindow> HostWindowGuard::Adopt(std::shared_ptr<SdlVideo> video) {
+std::shared_ptr<SaverXWindow> HostWindowGuard::Adopt(std::shared_ptr<X11Connection> connection) {
   if (found_ == 0) {
     Find();
   }
   const unsigned long id = found_;
-  SDL_Window* window = SDL_CreateWindowFrom(reinterpret_cast<const void*>(static_cast<std::uintptr_t>(id)));
-  if (window == nullptr) {
-    NoWindow(window_.given + ": " + SDL_GetError());
-  }
-  std::shared_ptr<SdlWindow> adopted = SdlWindow::Adopt(std::move(video), window);
-  // In front of the handler SDL set when it started, which would try to
-  // restore display modes from inside Xlib and hang.
   watch_ = std::make_unique<XWindowWatch>(id);
-  // SDL follows the window's size, and we its end, from its structure events
-  // on SDL's own connection. Adding to what SDL selects there takes nothing
-  // from the host: those events go to every client that asks.
-  if (const X11WindowOfSdl x = X11WindowOf(window)) {
-    sdlDisplay_ = x.display;
-    XWindowAttributes attributes{};
-    if (XGetWindowAttributes(x.display, id, &attributes) != 0) {
-      XSelectInput(x.display, id, attributes.your_event_mask | StructureNotifyMask);
-    }
-  }
-  SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+  connection_ = connection;
+  std::shared_ptr<SaverXWindow> adopted = SaverXWindow::Adopt(std::move(connection), id);
   adopted_ = static_cast<std::uint32_t>(id);
   return adopted;
 }
 
-void HostWindowGuard::Notice(const SDL_Event& event) {
-  if (event.type != SDL_SYSWMEVENT || adopted_ == 0 || event.syswm.msg == nullptr ||
-      event.syswm.msg->subsystem != SDL_SYSWM_X11) {
-    return;
-  }
-  const XEvent& x = event.syswm.msg->msg.x11.event;
-  if (x.type == DestroyNotify && x.xdestroywindow.window == adopted_ && watch_) {
+void HostWindowGuard::Notice(const XEvent& event) {
+  if (adopted_ != 0 && event.type == DestroyNotify && event.xdestroywindow.window == adopted_ && watch_) {
     watch_->NoteGone();
   }
 }
@@ -94,9 +71,9 @@ void HostWindowGuard::Notice(const SDL_Event& event) {
 bool HostWindowGuard::WindowGone() const noexcept { return watch_ && watch_->Gone(); }
 
 void HostWindowGuard::Settle() {
-  if (sdlDisplay_ != nullptr) {
-    XSync(static_cast<Display*>(sdlDisplay_), False);
-    sdlDisplay_ = nullptr;
+  if (connection_) {
+    XSync(connection_->Get(), False);
+    connection_.reset();
   }
 }
 

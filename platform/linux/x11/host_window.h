@@ -1,14 +1,14 @@
 #pragma once
 // The window a screen-saver host gives a hosted run (XScreenSaver's own
-// window, its settings' preview pane, the root window): drawn into as an SDL
-// window, followed when its size changes, and never mapped, moved, resized,
-// grabbed or destroyed from here. When it goes away the run ends.
+// window, its settings' preview pane, the root window): drawn into,
+// followed when its size changes, and never mapped, moved, resized, grabbed
+// or destroyed from here. When it goes away the run ends.
 
 #include <cstdint>
 #include <memory>
 
 #include "platform/linux/hosting/hack_options.h"
-#include "platform/linux/x11/sdl_window.h"
+#include "platform/linux/x11/saver_x_window.h"
 
 namespace vintrel::linux_backend {
 
@@ -16,8 +16,8 @@ class XWindowWatch;
 
 // One for the process. From the moment the window is adopted until the
 // guard goes, X errors about the host's window (it went away while a frame
-// was on its way) say that the window is gone, where Xlib or SDL would end
-// or hang the process. Errors about anything else go where they went before.
+// was on its way) say that the window is gone, where Xlib would end the
+// process. Errors about anything else go where they went before.
 class HostWindowGuard {
  public:
   explicit HostWindowGuard(HostWindow window);
@@ -26,25 +26,24 @@ class HostWindowGuard {
   HostWindowGuard& operator=(const HostWindowGuard&) = delete;
 
   // Finds the host's window; raises 68 "Device unavailable" when the host
-  // named no window or the window isn't there. Before the video subsystem
-  // starts, so that nothing of SDL's is made for a run that can't be.
+  // named no window or the window isn't there.
   void Find();
-  // The window found, as an SDL window; raises 68 when SDL can't take it.
-  std::shared_ptr<SdlWindow> Adopt(std::shared_ptr<SdlVideo> video);
+  // The window found, on the path's connection.
+  std::shared_ptr<SaverXWindow> Adopt(std::shared_ptr<X11Connection> connection);
 
-  // Takes in one SDL event: the window's destruction is one.
-  void Notice(const SDL_Event& event);
+  // Takes in one event of the path's connection: the window's destruction is one.
+  void Notice(const XEvent& event);
   [[nodiscard]] bool WindowGone() const noexcept;
-  // Takes in what the server still has to say about the window, once SDL's
-  // window has let go of it and before SDL's connection closes.
+  // Takes in what the server still has to say about the window, before the
+  // path's connection closes.
   void Settle();
 
  private:
   HostWindow window_;
   std::uint32_t found_ = 0;    // the X window to draw into, once found
   std::uint32_t adopted_ = 0;  // ... once adopted
-  void* sdlDisplay_ = nullptr;          // SDL's connection, once adopted
-  std::unique_ptr<XWindowWatch> watch_;  // ... and what errors say of it
+  std::shared_ptr<X11Connection> connection_;  // once adopted
+  std::unique_ptr<XWindowWatch> watch_;        // ... and what errors say of it
 };
 
 }  // namespace vintrel::linux_backend

@@ -2,7 +2,8 @@
 // A connection to the X server of the process's own, closed when its owner
 // goes. The presenter, the input source, the message box, the monitor list
 // and the look for a host's window each open one, so that nothing they do
-// waits on or disturbs SDL's connection.
+// waits on or disturbs the display path's connection, where the saver's
+// windows and their events are.
 
 #include <memory>
 #include <string>

@@ -1,7 +1,7 @@
 #pragma once
 // Tells when the X screen's size or its monitors changed (RandR: a monitor
 // plugged in or gone, a mode changed, `xrandr --fb`), on a connection of its
-// own, so that nothing the windowing library selects or misses is in the way.
+// own, so that nothing the windows' connection selects or misses is in the way.
 
 #include <memory>
 

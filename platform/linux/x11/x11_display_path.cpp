@@ -1,11 +1,9 @@
 #include "platform/linux/x11/x11_display_path.h"
 
-#include "platform/linux/x11/x11_message_box.h"
 #include "platform/linux/x11/host_input_source.h"
-#include "platform/linux/x11/sdl_saver_window.h"
 #include "platform/linux/x11/x11_input_source.h"
-// Xlib's macros would clash with the names above: it comes last.
-#include "platform/linux/x11/sdl_x11_window.h"
+#include "platform/linux/x11/x11_message_box.h"
+#include "platform/linux/x11/x11_saver_window.h"
 
 namespace vintrel::linux_backend {
 
@@ -26,11 +24,11 @@ std::unique_ptr<SaverWindow> X11DisplayPath::OpenSaverWindow(NativeFormEvents ev
   if (hostWindow_) {
     hostWindow_->Find();
   }
-  if (!video_) {
-    video_ = SdlVideo::Start();
+  if (!connection_) {
+    connection_ = std::make_shared<X11Connection>();
   }
-  return std::make_unique<SdlSaverWindow>(
-      hostWindow_ ? hostWindow_->Adopt(video_) : SdlWindow::CreateSaverWindow(video_), std::move(events));
+  return std::make_unique<X11SaverWindow>(
+      hostWindow_ ? hostWindow_->Adopt(connection_) : SaverXWindow::CreateOwn(connection_), std::move(events));
 }
 
 InputSourceFactory X11DisplayPath::Input() {
@@ -44,20 +42,18 @@ void X11DisplayPath::Pump(std::span<const SaverWindow* const> windows, bool idle
   bool cannotPresent = false;
   if (!idle) {  // a run is presenting: its windows follow the screen
     for (const SaverWindow* window : windows) {
-      if (const auto* sdl = dynamic_cast<const SdlSaverWindow*>(window)) {
-        sdl->Window()->FollowTheScreen();
-        cannotPresent = cannotPresent || sdl->Window()->CannotPresent();
+      if (const auto* x = dynamic_cast<const X11SaverWindow*>(window)) {
+        x->XWindow()->FollowTheScreen();
+        cannotPresent = cannotPresent || x->XWindow()->CannotPresent();
       }
     }
   }
-  if (video_) {
-    SDL_Event event;
-    if (wait.count() > 0) {
-      if (SDL_WaitEventTimeout(&event, static_cast<int>(wait.count())) != 0) {
-        Handle(event, windows, idle);
-      }
-    }
-    while (SDL_PollEvent(&event) != 0) {
+  if (connection_) {
+    Display* const display = connection_->Get();
+    connection_->WaitForEvents(wait);
+    while (XPending(display) > 0) {
+      XEvent event;
+      XNextEvent(display, &event);
       Handle(event, windows, idle);
     }
   }
@@ -70,45 +66,31 @@ void X11DisplayPath::Pump(std::span<const SaverWindow* const> windows, bool idle
   }
 }
 
-void X11DisplayPath::Handle(const SDL_Event& event, std::span<const SaverWindow* const> windows, bool idle) {
+void X11DisplayPath::Handle(const XEvent& event, std::span<const SaverWindow* const> windows, bool idle) {
   if (hostWindow_) {
     hostWindow_->Notice(event);
   }
-  if (event.type == SDL_QUIT) {
-    for (const SaverWindow* window : windows) {
-      window->RequestClose();
-    }
-    return;
-  }
-  std::uint32_t windowId = 0;
-  if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE) {
-    windowId = event.window.windowID;
-  } else if (idle && event.type == SDL_KEYDOWN) {
-    windowId = event.key.windowID;
-  } else if (idle && event.type == SDL_MOUSEBUTTONDOWN) {
-    windowId = event.button.windowID;
-  } else {
-    return;
-  }
   for (const SaverWindow* window : windows) {
-    if (window->Handle() == static_cast<WindowHandle>(windowId)) {
-      window->RequestClose();
-    }
+    const auto* x = dynamic_cast<const X11SaverWindow*>(window);
+    if (x == nullptr || x->XWindow()->Id() != event.xany.window) continue;
+    x->XWindow()->Notice(event);
+    const WindowAtoms& atoms = connection_->Atoms();
+    const bool closeAsked = event.type == ClientMessage && event.xclient.message_type == atoms.protocols &&
+                            static_cast<Atom>(event.xclient.data.l[0]) == atoms.deleteWindow;
+    // A key or button on a window with no run behind it closes it.
+    const bool input = idle && (event.type == KeyPress || event.type == ButtonPress);
+    if (closeAsked || input) window->RequestClose();
   }
 }
 
 void X11DisplayPath::ShowMessageBox(std::string_view title, std::string_view prompt,
                                     std::span<const SaverWindow* const> windows) {
-  SDL_Window* parent = nullptr;
+  std::uintptr_t parentWindow = 0;
   for (const SaverWindow* window : windows) {
-    if (const auto* sdl = dynamic_cast<const SdlSaverWindow*>(window); sdl != nullptr && sdl->IsShown()) {
-      parent = sdl->Window()->Get();
+    if (const auto* x = dynamic_cast<const X11SaverWindow*>(window); x != nullptr && x->IsShown()) {
+      parentWindow = static_cast<std::uintptr_t>(x->XWindow()->Id());
       break;
     }
-  }
-  std::uintptr_t parentWindow = 0;
-  if (const X11WindowOfSdl x = X11WindowOf(parent)) {
-    parentWindow = static_cast<std::uintptr_t>(x.window);
   }
   framing_(title, prompt, parentWindow, &ShowX11MessageBox);
 }

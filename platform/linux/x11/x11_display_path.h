@@ -1,15 +1,16 @@
 #pragma once
-// The X11 display path: SDL windows (or a host's window, adopted), the X
-// server's keyboard and pointer, Xlib message boxes.
+// The X11 display path: the saver's X windows (or a host's window, adopted)
+// and their events on a connection of the path's own, the X server's
+// keyboard and pointer, Xlib message boxes.
 
 #include <memory>
 #include <optional>
 
 #include "platform/linux/box/message_box.h"
+#include "platform/linux/display/display_path.h"
 #include "platform/linux/hosting/hack_options.h"
 #include "platform/linux/x11/host_window.h"
-#include "platform/linux/x11/sdl_window.h"
-#include "platform/linux/display/display_path.h"
+#include "platform/linux/x11/x11_connection.h"
 #include "platform/linux/x11/x11_path_module.h"
 
 namespace vintrel::linux_backend {
@@ -28,11 +29,11 @@ class X11DisplayPath final : public DisplayPath {
                       std::span<const SaverWindow* const> windows) override;
 
  private:
-  // Handles one SDL event.
-  void Handle(const SDL_Event& event, std::span<const SaverWindow* const> windows, bool idle);
+  // Handles one event of the path's connection.
+  void Handle(const XEvent& event, std::span<const SaverWindow* const> windows, bool idle);
 
-  std::unique_ptr<HostWindowGuard> hostWindow_;  // outlives the video subsystem
-  std::shared_ptr<SdlVideo> video_;  // started with the first saver window
+  std::unique_ptr<HostWindowGuard> hostWindow_;  // outlives the connection
+  std::shared_ptr<X11Connection> connection_;    // opened with the first saver window
   MessageBoxFraming framing_;
 };
 

@@ -35,8 +35,8 @@ class XErrorTrap {
   XErrorTrap* next_ = nullptr;  // the traps live in a list: one per connection
 };
 
-// One at a time. Made once the other handlers of the process are set (SDL
-// sets its own when its video starts), so that the errors come here first.
+// One at a time, for a host's window. Errors no trap or watch takes go to
+// the handler that was set before.
 class XWindowWatch {
  public:
   explicit XWindowWatch(Window window);

@@ -119,4 +119,27 @@ void X11Image::Put(Drawable drawable, GC gc, int sourceX, int sourceY, int x, in
   }
 }
 
+void X11Image::PutParts(Drawable drawable, GC gc, const std::vector<XRectangle>& parts) {
+  if (parts.empty()) return;
+  if (!shared_) {
+    XSetClipMask(display_, gc, 0L);
+    for (const XRectangle& part : parts) {
+      XPutImage(display_, drawable, gc, image_, part.x, part.y, part.x, part.y, part.width, part.height);
+    }
+    XSync(display_, False);
+    return;
+  }
+  int x0 = parts.front().x, y0 = parts.front().y, x1 = x0, y1 = y0;
+  for (const XRectangle& part : parts) {
+    x0 = std::min<int>(x0, part.x);
+    y0 = std::min<int>(y0, part.y);
+    x1 = std::max(x1, part.x + part.width);
+    y1 = std::max(y1, part.y + part.height);
+  }
+  // Xlib's parameter is not const, though it only sends the rectangles.
+  XSetClipRectangles(display_, gc, 0, 0, const_cast<XRectangle*>(parts.data()), static_cast<int>(parts.size()),
+                     Unsorted);
+  Put(drawable, gc, x0, y0, x0, y0, x1 - x0, y1 - y0);
+}
+
 }  // namespace vintrel::linux_backend

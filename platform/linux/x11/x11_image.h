@@ -52,6 +52,10 @@ class X11Image {
   // `drawable`, as `gc` clips it. Shared: the server reads it once this has
   // returned, until its completion event (Busy until then).
   void Put(Drawable drawable, GC gc, int sourceX, int sourceY, int x, int y, int width, int height);
+  // Copies the parts of the image (rectangles at the same place in both) to
+  // `drawable`, whose GC's clip this sets: shared, in one put of the box
+  // around them; sent, part by part, so that only they go through the socket.
+  void PutParts(Drawable drawable, GC gc, const std::vector<XRectangle>& parts);
   [[nodiscard]] bool Busy() const noexcept { return busy_; }
   // The server is done with it: its completion came, or an error for the
   // put (the drawable went away) came instead.

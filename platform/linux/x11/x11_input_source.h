@@ -8,7 +8,7 @@
 // (and now and then, for a program that moves the pointer) is the pointer's
 // position asked for, to give the movement in pixels. Without
 // XInput2 each reading asks the server for the keyboard's and pointer's
-// state. It keeps a connection of its own, so nothing the windowing library
+// state. It keeps a connection of its own, so nothing the windows' connection
 // does can take these events away.
 //
 // XWayland, the X server of a Wayland session, learns where the pointer is

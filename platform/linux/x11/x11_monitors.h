@@ -2,8 +2,8 @@
 // The monitors of the X screen, as the X server lists them: RandR 1.5
 // monitors (which a user may also set by hand, to split one wide output),
 // else Xinerama's heads, else the whole screen. The saver covers each with
-// the frame scaled to its own size. Read from the server rather than SDL,
-// which reports one display for monitors that share an output.
+// the frame scaled to its own size. Each listed monitor counts, even where
+// several share one output.
 
 #include <vector>
 

@@ -1,9 +1,6 @@
 // The X11 display path's module, which the program loads beside itself when
 // the path is taken (x11_path_module.h): the path, and nothing else exported.
 
-#define SDL_MAIN_HANDLED
-#include <SDL.h>
-
 #include "platform/linux/x11/x11_display_path.h"
 #include "platform/linux/x11/x11_idle_source.h"
 
@@ -11,8 +8,6 @@ namespace vintrel::linux_backend {
 namespace {
 
 std::unique_ptr<DisplayPath> OpenPath(std::optional<HostWindow> hostWindow, MessageBoxFraming framing) {
-  // The program's main is its own, not SDL's.
-  SDL_SetMainReady();
   return std::make_unique<X11DisplayPath>(std::move(hostWindow), framing);
 }
 

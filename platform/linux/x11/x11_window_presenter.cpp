@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <chrono>
 #include <memory>
 #include <new>
@@ -23,6 +22,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include "platform/linux/x11/window_to_draw_in.h"
 #include "platform/linux/x11/x11_image.h"
 
 namespace vintrel::linux_backend {
@@ -34,20 +34,6 @@ using software_device::FrameRect;
 // Longer than any put takes: past it the server is taken to be stuck.
 constexpr int kMostPutWaitMilliseconds = 500;
 
-[[noreturn]] void NotAvailable(const std::string& what) { throw Error(D3DERR_NOTAVAILABLE, what); }
-
-std::string VisualClassName(int visualClass) {
-  switch (visualClass) {
-    case StaticGray: return "StaticGray";
-    case GrayScale: return "GrayScale";
-    case StaticColor: return "StaticColor";
-    case PseudoColor: return "PseudoColor";
-    case TrueColor: return "TrueColor";
-    case DirectColor: return "DirectColor";
-    default: return "unknown";
-  }
-}
-
 ScreenRect Intersection(const ScreenRect& a, const ScreenRect& b) {
   const int x0 = std::max(a.X, b.X), y0 = std::max(a.Y, b.Y);
   const int x1 = std::min(a.X + a.Width, b.X + b.Width), y1 = std::min(a.Y + a.Height, b.Y + b.Height);
@@ -55,25 +41,6 @@ ScreenRect Intersection(const ScreenRect& a, const ScreenRect& b) {
   return {x0, y0, x1 - x0, y1 - y0};
 }
 [[noreturn]] void FrameLost(const std::string& what) { throw Error(D3DERR_DEVICELOST, what); }
-
-// 8-bit red, green, blue as a pixel of a true-colour visual; bits of no
-// channel (alpha, in a 32-bit visual) are set, so the pixel is opaque.
-SurfaceScaler::MapRgb PixelMapOf(const Visual* visual, int depth) {
-  const auto place = [](unsigned long mask, std::uint8_t value) {
-    if (mask == 0) return 0UL;
-    const int shift = std::countr_zero(mask);
-    const int bits = std::popcount(mask);
-    const unsigned long scaled = bits >= 8 ? static_cast<unsigned long>(value) << (bits - 8)
-                                           : static_cast<unsigned long>(value) >> (8 - bits);
-    return (scaled << shift) & mask;
-  };
-  const unsigned long red = visual->red_mask, green = visual->green_mask, blue = visual->blue_mask;
-  const unsigned long all = depth >= 32 ? 0xFFFFFFFFUL : (1UL << depth) - 1;
-  const unsigned long others = all & ~(red | green | blue);
-  return [=](std::uint8_t r, std::uint8_t g, std::uint8_t b) {
-    return static_cast<std::uint32_t>(place(red, r) | place(green, g) | place(blue, b) | others);
-  };
-}
 
 }  // namespace
 
@@ -258,25 +225,12 @@ X11WindowPresenter::X11WindowPresenter(XWindowId window, std::vector<ScreenRect>
   x.errors.emplace(display);
   x.window = window;
   x.askedOutputs = std::move(outputs);
-  XWindowAttributes attributes{};
-  if (XGetWindowAttributes(display, window, &attributes) == 0 || x.errors->LastError() != 0) {
-    NotAvailable("There is no window " + std::to_string(window) + " to draw in");
-  }
-  if (attributes.c_class == InputOnly) {
-    NotAvailable("Window " + std::to_string(window) + " is an InputOnly window: it has no pixels to draw in");
-  }
-  // SDL's windows are DirectColor where the server has it, with a straight
-  // ramp in the colour map: pixels are made the same way as for TrueColor.
-  if (attributes.visual->c_class != TrueColor && attributes.visual->c_class != DirectColor) {
-    NotAvailable("The saver window's pixels are " + std::to_string(attributes.depth) + "-bit " +
-                 VisualClassName(attributes.visual->c_class) +
-                 ", indexes into a colour map: they hold no red, green and blue to draw the frame with");
-  }
-  x.visual = attributes.visual;
-  x.depth = attributes.depth;
-  x.width = attributes.width;
-  x.height = attributes.height;
-  x.root = attributes.root;
+  const WindowToDrawIn inspected = InspectWindowToDrawIn(display, *x.errors, window);
+  x.visual = inspected.visual;
+  x.depth = inspected.depth;
+  x.width = inspected.width;
+  x.height = inspected.height;
+  x.root = inspected.root;
   // Its size and place, and what the server lost of it; a foreign window's
   // other listeners keep theirs. The root's size is the screen's.
   XSelectInput(display, window, StructureNotifyMask | ExposureMask);

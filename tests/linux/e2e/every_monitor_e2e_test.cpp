@@ -99,6 +99,12 @@ TEST_P(EveryMonitorTest, EachMonitorShowsTheFrameAndAKeyEndsTheRun) {
   });
   shot_.SavePng(kOutputDir / (std::string("monitors-") + layout.name + ".png"));
   EXPECT_TRUE(both) << "not both monitors show the frame; " << StandardError();
+  // The keyboard's focus is the saver's (what is typed goes to no other
+  // window), with a window manager as without one.
+  EXPECT_EQ(RunCommand("xprop -id \"$(xdotool getwindowfocus)\" _NET_WM_PID | grep -q '= " +
+                       std::to_string(saver_->Pid()) + "$'"),
+            0)
+      << "the focus is elsewhere";
 
   ASSERT_EQ(RunCommand("xdotool key space"), 0);
   EXPECT_EQ(saver_->WaitForExit(1s), 0);

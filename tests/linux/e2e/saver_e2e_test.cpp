@@ -28,6 +28,10 @@
 #include "tests/support/mute_wayland_socket.h"
 #include "tests/support/x_screen.h"
 
+// Xlib's macros would clash with the names above: its headers come last.
+#include <X11/Xlib.h>
+#include <X11/extensions/Xfixes.h>
+
 namespace vintrel::e2e {
 namespace {
 
@@ -248,6 +252,63 @@ TEST_F(SaverTest, SwitchesAreCaseSensitiveSoACapitalCRunsTheSaver) {
     ASSERT_TRUE(WaitForFrame()) << switchText << ": " << StandardError();
     EndWithAKey();
   }
+}
+
+// The session bus's launchers on this display: processes started for it
+// (their environment names it) by D-Bus's autolaunch.
+std::set<int> BusLaunchersOnThisDisplay() {
+  std::set<int> found;
+  const std::string display = std::string("DISPLAY=") + std::getenv("DISPLAY");
+  for (const fs::directory_entry& entry : fs::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream comm(entry.path() / "comm");
+    std::string command;
+    std::getline(comm, command);
+    if (command != "dbus-launch" && command != "dbus-daemon") continue;
+    std::ifstream environ(entry.path() / "environ");
+    std::string variable;
+    while (std::getline(environ, variable, '\0')) {
+      if (variable == display) found.insert(std::stoi(name));
+    }
+  }
+  return found;
+}
+
+TEST_F(SaverTest, WithoutASessionBusARunLeavesNoBusRunningAfterIt) {
+  // Where no session bus runs (an X session of no desktop), asking for one
+  // starts dbus-launch and a bus that outlive the process.
+  const std::set<int> before = BusLaunchersOnThisDisplay();
+  Start({"/s"}, kExecutable, {}, {"DBUS_SESSION_BUS_ADDRESS"});
+  ASSERT_TRUE(WaitForFrame()) << StandardError();
+  EndWithAKey();
+  std::this_thread::sleep_for(300ms);
+  std::set<int> left = BusLaunchersOnThisDisplay();
+  for (const int pid : before) left.erase(pid);
+  EXPECT_TRUE(left.empty()) << left.size() << " bus processes left, the first " << *left.begin();
+}
+
+// Pixels of the pointer's look now that are not transparent.
+int VisiblePointerPixels() {
+  Display* display = XOpenDisplay(nullptr);
+  if (display == nullptr) return -1;
+  int visible = -1;
+  if (XFixesCursorImage* image = XFixesGetCursorImage(display)) {
+    visible = 0;
+    for (int k = 0; k < image->width * image->height; ++k) visible += (image->pixels[k] >> 24U) != 0 ? 1 : 0;
+    XFree(image);
+  }
+  XCloseDisplay(display);
+  return visible;
+}
+
+TEST_F(SaverTest, ThePointerIsHiddenOverTheSaverAndBackAfterIt) {
+  ASSERT_GT(VisiblePointerPixels(), 0) << "the display shows no pointer to hide";
+  Start({"/s"});
+  ASSERT_TRUE(WaitForFrame()) << StandardError();
+  EXPECT_EQ(VisiblePointerPixels(), 0);
+  EndWithAKey();
+  EXPECT_GT(VisiblePointerPixels(), 0);
 }
 
 TEST_F(SaverTest, AClosedWindowOrATerminationEndsTheSaverCleanly) {
@@ -787,11 +848,13 @@ TEST_P(SaverScreenshotTest, BandsBackdropAndFlakes) {
   EndWithAKey();
 }
 
-// A flake is at most 4 x 4 white pixels.
+// A flake is at most 4 x 4 white pixels. The last case's server has no
+// RENDER: the saver scales the frame itself there.
 INSTANTIATE_TEST_SUITE_P(FlakeCounts, SaverScreenshotTest,
                          testing::Values(ScreenshotCase{"default", nullptr, 100, 1600},
                                          ScreenshotCase{"none", "0", 0, 0},
-                                         ScreenshotCase{"thousand", "1000", 1600, 16000}),
+                                         ScreenshotCase{"thousand", "1000", 1600, 16000},
+                                         ScreenshotCase{"thousandWithoutRender", "1000", 1600, 16000}),
                          [](const testing::TestParamInfo<ScreenshotCase>& testCase) { return testCase.param.name; });
 
 }  // namespace

@@ -7,7 +7,6 @@
 
 #include "platform/linux/x11/atoms.h"
 #include "platform/linux/x11/owned_display.h"
-#include "platform/linux/x11/sdl_x11_window.h"
 #include "platform/linux/x11/window_property.h"
 #include "platform/linux/x11/x11_error_trap.h"
 
@@ -112,8 +111,6 @@ TEST_F(X11PlumbingTest, APropertyOf32BitItemsReadsBackAndAnAbsentOneReadsAsNothi
   EXPECT_FALSE(PropertyHoldsAtom(display, window, absent, one, 16));
   XDestroyWindow(display, window);
 }
-
-TEST(SdlX11Window, NoWindowHasNoXWindow) { EXPECT_FALSE(X11WindowOf(nullptr)); }
 
 }  // namespace
 }  // namespace vintrel::linux_backend

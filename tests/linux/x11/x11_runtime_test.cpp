@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <thread>
 
 #include <signal.h>
@@ -17,17 +18,17 @@
 
 #include "platform/error.h"
 #include "platform/linux/runtime/linux_runtime.h"
-#include "platform/linux/x11/sdl_frame_presenter.h"
-#include "platform/linux/x11/sdl_saver_window.h"
-#include "platform/linux/x11/x11_display_path.h"
+#include "platform/linux/scaling/letterbox.h"
 #include "platform/linux/scaling/surface_scaler.h"
+#include "platform/point_sampling.h"
 #include "tests/support/test_forms.h"
 #include "tests/support/x_window_probe.h"
 
-// SDL's window-system header last: it brings Xlib, whose macros (None, True,
-// False) would clash with the names above.
-#include <SDL_syswm.h>
-#include <X11/Xatom.h>
+// Xlib's headers last: their macros (None, True, False) would clash with the
+// names above.
+#include "platform/linux/x11/server_scaled_presenter.h"
+#include "platform/linux/x11/x11_display_path.h"
+#include "platform/linux/x11/x11_frame_presenter.h"
 #undef None
 #undef True
 #undef False
@@ -69,19 +70,27 @@ class RecordingForm final : public Form {
   Runtime& runtime_;
 };
 
+// Whether the window is there at all, mapped or not.
+bool WindowExists(test_support::XWindowId window) {
+  Display* display = XOpenDisplay(nullptr);
+  if (display == nullptr) return false;
+  const XErrorHandler before = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+  XWindowAttributes attributes{};
+  const bool there = XGetWindowAttributes(display, window, &attributes) != 0;
+  XSync(display, 0);
+  XSetErrorHandler(before);
+  XCloseDisplay(display);
+  return there;
+}
+
 class X11RuntimeTest : public testing::Test {
  protected:
-  [[nodiscard]] SDL_Window* SdlWindowOf(const Form& saverForm) const {
-    return SDL_GetWindowFromID(static_cast<Uint32>(runtime.hWnd(saverForm)));
+  // A saver window's handle is its X window.
+  [[nodiscard]] test_support::XWindowId XWindowOf(const Form& saverForm) const {
+    return static_cast<test_support::XWindowId>(runtime.hWnd(saverForm));
   }
 
-  static test_support::XWindowId XWindowOf(SDL_Window* window) {
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    EXPECT_EQ(SDL_GetWindowWMInfo(window, &info), SDL_TRUE) << SDL_GetError();
-    return info.info.x11.window;
-  }
-
+  const test_support::XWindowProbe probe;
   LinuxRuntime runtime{ProjectDescription{"SCRNSAVE:Vintrel"}, ExecutableLocation{"/nowhere", "vintrel"}, "",
                        std::nullopt, {}, StandardDisplayPaths(LinkedX11Path())};
   RecordingForm form{runtime};
@@ -94,13 +103,17 @@ TEST_F(X11RuntimeTest, LoadRaisesLoadOnceAndTheWindowStaysHiddenUntilShown) {
   runtime.Load(form);
   EXPECT_EQ(form.loads, 1);
   EXPECT_NE(runtime.hWnd(form), 0);
-  SDL_Window* window = SdlWindowOf(form);
-  ASSERT_NE(window, nullptr);
-  EXPECT_NE(SDL_GetWindowFlags(window) & SDL_WINDOW_HIDDEN, 0U);
-  EXPECT_NE(SDL_GetWindowFlags(window) & SDL_WINDOW_BORDERLESS, 0U);
-  EXPECT_STREQ(SDL_GetWindowTitle(window), "");
+  const test_support::XWindowId window = XWindowOf(form);
+  ASSERT_TRUE(WindowExists(window));
+  EXPECT_FALSE(probe.IsMapped(window));
+  // No frame: the window manager is asked for no decorations.
+  const std::vector<unsigned long> motif = probe.Longs(window, "_MOTIF_WM_HINTS");
+  ASSERT_EQ(motif.size(), 5U);
+  EXPECT_NE(motif[0] & 2U, 0U);
+  EXPECT_EQ(motif[2], 0U);
+  EXPECT_EQ(probe.Name(window), "");
   runtime.Show(form);
-  EXPECT_NE(SDL_GetWindowFlags(window) & SDL_WINDOW_SHOWN, 0U);
+  EXPECT_TRUE(probe.IsMapped(window));
   EXPECT_EQ(form.loads, 1);
 }
 
@@ -118,7 +131,7 @@ TEST_F(X11RuntimeTest, UnloadRaisesUnloadAndHonoursCancel) {
   EXPECT_EQ(form.unloads, 2);
   EXPECT_FALSE(runtime.IsLoaded(form));
   EXPECT_EQ(runtime.hWnd(form), 0);
-  EXPECT_EQ(SDL_GetWindowFromID(static_cast<Uint32>(handle)), nullptr) << "the window is destroyed";
+  EXPECT_FALSE(WindowExists(static_cast<test_support::XWindowId>(handle))) << "the window is destroyed";
 }
 
 TEST_F(X11RuntimeTest, TheSaverWindowHasNoControls) {
@@ -133,11 +146,8 @@ TEST_F(X11RuntimeTest, TheSaverWindowHasNoControls) {
 
 TEST_F(X11RuntimeTest, ACloseRequestUnloadsTheFormFromTheEventPump) {
   runtime.Show(form);
-  {
-    const test_support::XWindowProbe x;
-    ASSERT_TRUE(x.Connected());
-    ASSERT_TRUE(x.RequestClose(XWindowOf(SdlWindowOf(form))));
-  }
+  ASSERT_TRUE(probe.Connected());
+  ASSERT_TRUE(probe.RequestClose(XWindowOf(form)));
 
   const auto deadline = std::chrono::steady_clock::now() + 10s;
   while (runtime.IsLoaded(form) && std::chrono::steady_clock::now() < deadline) {
@@ -151,10 +161,19 @@ TEST_F(X11RuntimeTest, ACloseRequestUnloadsTheFormFromTheEventPump) {
 TEST_F(X11RuntimeTest, EndingTheProcessFromAnUnloadLeavesThroughTheEventPump) {
   runtime.Show(form);
   form.endOnUnload = true;
-  SDL_Event quit{};
-  quit.type = SDL_QUIT;
-  SDL_PushEvent(&quit);
-  EXPECT_THROW(runtime.DoEvents(), ProcessEnd);
+  ASSERT_TRUE(probe.RequestClose(XWindowOf(form)));
+  // The request reaches the runtime's connection a moment after it was sent.
+  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  bool ended = false;
+  while (!ended && std::chrono::steady_clock::now() < deadline) {
+    try {
+      runtime.DoEvents();
+      std::this_thread::sleep_for(10ms);
+    } catch (const ProcessEnd&) {
+      ended = true;
+    }
+  }
+  EXPECT_TRUE(ended);
   EXPECT_EQ(form.unloads, 1);
 }
 
@@ -162,6 +181,7 @@ TEST_F(X11RuntimeTest, AnIdleSaverWindowClosesOnAKey) {
   // The saver window with no run behind it (its Load event ended early)
   // must not trap the screen.
   runtime.Show(form);
+  const test_support::XWindowId window = XWindowOf(form);
   std::atomic<bool> done{false};
   std::atomic<bool> gaveUp{false};
   // A key may come before the window can take it on a busy machine: press
@@ -172,9 +192,8 @@ TEST_F(X11RuntimeTest, AnIdleSaverWindowClosesOnAKey) {
     while (!done) {
       if (std::chrono::steady_clock::now() > deadline) {
         gaveUp = true;
-        SDL_Event quit{};
-        quit.type = SDL_QUIT;
-        SDL_PushEvent(&quit);
+        const test_support::XWindowProbe closer;
+        closer.RequestClose(window);
         return;
       }
       std::system("xdotool mousemove 200 200 key a");
@@ -249,26 +268,10 @@ class DisplayDeviceTest : public X11RuntimeTest {
     return 0;
   }
 
-  // As the X server has it: the window's state says full screen. SDL's own
-  // switch is not used (it waits 100 ms each way), so SDL's flags don't say.
+  // As the X server has it: the window's state says full screen.
   [[nodiscard]] bool IsFullScreen() const {
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (SDL_GetWindowWMInfo(SdlWindowOf(form), &info) != SDL_TRUE) return false;
-    Display* display = info.info.x11.display;
-    const Atom fullScreen = XInternAtom(display, "_NET_WM_STATE_FULLSCREEN", 0);
-    Atom type = 0;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* value = nullptr;
-    bool found = false;
-    if (XGetWindowProperty(display, info.info.x11.window, XInternAtom(display, "_NET_WM_STATE", 0), 0, 64, 0, XA_ATOM,
-                           &type, &format, &count, &after, &value) == Success &&
-        value != nullptr) {
-      for (unsigned long k = 0; k < count; ++k) found = found || reinterpret_cast<const Atom*>(value)[k] == fullScreen;
-    }
-    if (value != nullptr) XFree(value);
-    return found;
+    const std::vector<unsigned long> state = probe.Longs(XWindowOf(form), "_NET_WM_STATE");
+    return std::find(state.begin(), state.end(), probe.Intern("_NET_WM_STATE_FULLSCREEN")) != state.end();
   }
 
   std::shared_ptr<Direct3D8> direct3d;
@@ -303,15 +306,55 @@ TEST_F(DisplayDeviceTest, PicturesAreFoundThroughPathsWithBackslashes) {
   std::filesystem::remove_all(folder);
 }
 
-// Xvfb has no graphics hardware, so frames go straight into the window's
-// pixels. On its 1280 x 1024 screen a frame is doubled, pixel-crisp, with
-// black bars of 32 rows above and below.
-TEST(PresenterTest, FramesAreShownScaledToFitWithBlackBars) {
-  const std::shared_ptr<SdlWindow> window = SdlWindow::CreateSaverWindow(SdlVideo::Start());
-  SDL_ShowWindow(window->Get());
-  ASSERT_EQ(SDL_SetWindowFullscreen(window->Get(), SDL_WINDOW_FULLSCREEN_DESKTOP), 0) << SDL_GetError();
-  SdlFramePresenter presenter(window);
-  EXPECT_EQ(presenter.UsedPath(), SdlFramePresenter::Path::WindowPixels);
+// The ways a frame reaches the window: the X server scales it (RENDER,
+// which Xvfb has) from the window's pixels, as on a software server, or
+// from the frame's own, as on graphics hardware; or the processor scales it
+// into the window's pixels.
+struct PresenterCase {
+  const char* name;
+  std::function<std::unique_ptr<software_device::FramePresenter>(XWindowId, std::vector<ScreenRect>)> make;
+};
+inline void PrintTo(const PresenterCase& c, std::ostream* out) { *out << c.name; }
+
+const PresenterCase kServerScales{"ServerScales", [](XWindowId window, std::vector<ScreenRect> outputs) {
+                                    std::unique_ptr<software_device::FramePresenter> presenter =
+                                        ServerScaledPresenter::IfTheServerScales(window, std::move(outputs));
+                                    EXPECT_NE(presenter, nullptr) << "Xvfb has RENDER";
+                                    return presenter;
+                                  }};
+const PresenterCase kServerScalesFramePixels{
+    "ServerScalesFramePixels", [](XWindowId window, std::vector<ScreenRect> outputs) {
+      std::unique_ptr<ServerScaledPresenter> presenter = ServerScaledPresenter::IfTheServerScales(
+          window, std::move(outputs), ServerScaledPresenter::Upload::FramePixels);
+      EXPECT_TRUE(presenter != nullptr && presenter->UploadsFramePixels()) << "Xvfb has 16-bit pixmaps";
+      return std::unique_ptr<software_device::FramePresenter>(std::move(presenter));
+    }};
+const PresenterCase kProcessorScales{"ProcessorScales", [](XWindowId window, std::vector<ScreenRect> outputs) {
+                                       return std::make_unique<X11WindowPresenter>(window, std::move(outputs));
+                                     }};
+
+// The saver's own window, shown and full screen, as a run has it.
+std::shared_ptr<SaverXWindow> ShownSaverWindow() {
+  std::shared_ptr<SaverXWindow> window = SaverXWindow::CreateOwn(std::make_shared<X11Connection>());
+  window->Show();
+  window->GoFullScreen();
+  return window;
+}
+
+// A frame pixel as the 24-bit screen shows it.
+std::uint32_t OnScreen(std::uint16_t pixel) {
+  return (std::uint32_t{SurfaceScaler::Widen5(pixel >> 11U)} << 16U) |
+         (std::uint32_t{SurfaceScaler::Widen6((pixel >> 5U) & 0x3FU)} << 8U) | SurfaceScaler::Widen5(pixel & 0x1FU);
+}
+
+class PresenterTest : public testing::TestWithParam<PresenterCase> {};
+
+// On Xvfb's 1280 x 1024 screen a frame is doubled, pixel-crisp, with black
+// bars of 32 rows above and below.
+TEST_P(PresenterTest, FramesAreShownScaledToFitWithBlackBars) {
+  const std::shared_ptr<SaverXWindow> window = ShownSaverWindow();
+  const std::unique_ptr<software_device::FramePresenter> presenter = GetParam().make(window->Id(), window->Outputs());
+  ASSERT_NE(presenter, nullptr);
 
   Frame frame;
   for (int y = 0; y < Frame::kHeight; ++y) {
@@ -323,9 +366,7 @@ TEST(PresenterTest, FramesAreShownScaledToFitWithBlackBars) {
     if (y < 32 || y >= 992) {
       return 0;
     }
-    const std::uint16_t pixel = frame.Pixels[static_cast<std::size_t>(((y - 32) / 2) * Frame::kWidth + x / 2)];
-    return (std::uint32_t{SurfaceScaler::Widen5(pixel >> 11U)} << 16U) |
-           (std::uint32_t{SurfaceScaler::Widen6((pixel >> 5U) & 0x3FU)} << 8U) | SurfaceScaler::Widen5(pixel & 0x1FU);
+    return OnScreen(frame.Pixels[static_cast<std::size_t>(((y - 32) / 2) * Frame::kWidth + x / 2)]);
   };
 
   const test_support::XWindowProbe screen;
@@ -334,8 +375,7 @@ TEST(PresenterTest, FramesAreShownScaledToFitWithBlackBars) {
   std::string firstWrong;
   const auto deadline = std::chrono::steady_clock::now() + 10s;
   while (wrong != 0 && std::chrono::steady_clock::now() < deadline) {
-    SDL_PumpEvents();
-    presenter.PresentFrame(frame);
+    presenter->PresentFrame(frame);
     const test_support::ScreenImage shot = screen.Capture();
     ASSERT_EQ(shot.Width, 1280);
     ASSERT_EQ(shot.Height, 1024);
@@ -353,12 +393,10 @@ TEST(PresenterTest, FramesAreShownScaledToFitWithBlackBars) {
 
 // Frames told only where they changed: the screen must show each one
 // exactly, or stale pixels would stay behind the moving squares.
-TEST(PresenterTest, ChangedFramesShowExactlyTheFrameEveryFrame) {
-  const std::shared_ptr<SdlWindow> window = SdlWindow::CreateSaverWindow(SdlVideo::Start());
-  SDL_ShowWindow(window->Get());
-  ASSERT_EQ(SDL_SetWindowFullscreen(window->Get(), SDL_WINDOW_FULLSCREEN_DESKTOP), 0) << SDL_GetError();
-  SdlFramePresenter presenter(window);
-  ASSERT_EQ(presenter.UsedPath(), SdlFramePresenter::Path::WindowPixels);
+TEST_P(PresenterTest, ChangedFramesShowExactlyTheFrameEveryFrame) {
+  const std::shared_ptr<SaverXWindow> window = ShownSaverWindow();
+  const std::unique_ptr<software_device::FramePresenter> presenter = GetParam().make(window->Id(), window->Outputs());
+  ASSERT_NE(presenter, nullptr);
 
   Frame frame;
   for (std::size_t i = 0; i < frame.Pixels.size(); ++i) frame.Pixels[i] = static_cast<std::uint16_t>(i * 2654435761U >> 16U);
@@ -374,10 +412,7 @@ TEST(PresenterTest, ChangedFramesShowExactlyTheFrameEveryFrame) {
       for (int x = 0; x < 1280; ++x) {
         std::uint32_t expected = 0;
         if (y >= 32 && y < 992) {
-          const std::uint16_t pixel = frame.Pixels[static_cast<std::size_t>(((y - 32) / 2) * Frame::kWidth + x / 2)];
-          expected = (std::uint32_t{SurfaceScaler::Widen5(pixel >> 11U)} << 16U) |
-                     (std::uint32_t{SurfaceScaler::Widen6((pixel >> 5U) & 0x3FU)} << 8U) |
-                     SurfaceScaler::Widen5(pixel & 0x1FU);
+          expected = OnScreen(frame.Pixels[static_cast<std::size_t>(((y - 32) / 2) * Frame::kWidth + x / 2)]);
         }
         if (shot.At(x, y) != expected && wrong++ == 0) {
           first = std::to_string(x) + ", " + std::to_string(y);
@@ -390,15 +425,13 @@ TEST(PresenterTest, ChangedFramesShowExactlyTheFrameEveryFrame) {
   std::string first;
   const auto deadline = std::chrono::steady_clock::now() + 10s;
   do {
-    SDL_PumpEvents();
-    presenter.PresentFrame(frame);
+    presenter->PresentFrame(frame);
   } while (wrongPixels(first) != 0 && std::chrono::steady_clock::now() < deadline);
 
   // Squares that move each frame, as flakes do; each frame tells this
   // frame's squares and the last one's.
   std::vector<software_device::FrameRect> last;
   for (int step = 0; step < 40; ++step) {
-    SDL_PumpEvents();
     std::vector<software_device::FrameRect> now;
     for (int k = 0; k < 20; ++k) {
       const int x = (37 * k + 3 * step) % 650 - 5, y = (53 * k + 2 * step) % 490 - 5;
@@ -411,75 +444,121 @@ TEST(PresenterTest, ChangedFramesShowExactlyTheFrameEveryFrame) {
     }
     std::vector<software_device::FrameRect> told = now;
     told.insert(told.end(), last.begin(), last.end());
-    presenter.PresentChanges(frame, told);
+    presenter->PresentChanges(frame, told);
     ASSERT_EQ(wrongPixels(first), 0) << "frame " << step << ", first wrong pixel at " << first;
     last = now;
   }
 }
 
-}  // namespace
-}  // namespace vintrel::linux_backend
-
-namespace vintrel::linux_backend {
-namespace {
-
-using software_device::Frame;
-
-// An output of a size the frame doesn't divide (933 x 700 of 1000 x 700),
-// placed inside the window as a monitor would be: told only where frames
-// changed, the window must show what a whole frame would, pixel for pixel,
-// and nothing outside the output may change.
-TEST(WindowPresenterTest, ChangesAtAnUnevenScaleShowWhatAWholeFrameWould) {
-  const std::shared_ptr<SdlWindow> window = SdlWindow::CreateSaverWindow(SdlVideo::Start());
-  SDL_ShowWindow(window->Get());
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  ASSERT_EQ(SDL_GetWindowWMInfo(window->Get(), &info), SDL_TRUE) << SDL_GetError();
-  const ScreenRect output{37, 20, 1000, 700};
-  X11WindowPresenter changes(info.info.x11.window, {output});
-  X11WindowPresenter wholes(info.info.x11.window, {output});
+// Outputs of sizes the frame doesn't divide, placed inside the window as
+// monitors would be (933 x 700 of 1000 x 700; one four times the frame, past
+// the window's edges, whose frame is compared in smaller tiles): told only
+// where frames changed, the window must show what a whole frame would,
+// pixel for pixel, and nothing outside the output may change.
+TEST_P(PresenterTest, ChangesAtAnUnevenScaleShowWhatAWholeFrameWould) {
+  const std::shared_ptr<SaverXWindow> window = ShownSaverWindow();
   const test_support::XWindowProbe screen;
   ASSERT_TRUE(screen.Connected());
+  for (const ScreenRect output : {ScreenRect{37, 20, 1000, 700}, ScreenRect{-300, -200, 2600, 1950}}) {
+    SCOPED_TRACE(std::to_string(output.Width) + " x " + std::to_string(output.Height));
+    const std::unique_ptr<software_device::FramePresenter> changes = GetParam().make(window->Id(), {output});
+    const std::unique_ptr<software_device::FramePresenter> wholes = GetParam().make(window->Id(), {output});
+    ASSERT_NE(changes, nullptr);
+    ASSERT_NE(wholes, nullptr);
 
+    Frame frame;
+    for (std::size_t i = 0; i < frame.Pixels.size(); ++i) frame.Pixels[i] = static_cast<std::uint16_t>(i * 40503U + 1U);
+    // Whole frames until the window is up and shows one.
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    test_support::ScreenImage before;
+    do {
+      changes->PresentFrame(frame);
+      before = screen.Capture();
+    } while (before.At(std::max(output.X, 0) + 200, std::max(output.Y, 0) + 150) == 0 &&
+             std::chrono::steady_clock::now() < deadline);
+
+    for (int step = 0; step < 12; ++step) {
+      std::vector<software_device::FrameRect> told;
+      for (int k = 0; k < 30; ++k) {
+        const int x = (89 * k + 7 * step) % 645 - 4, y = (47 * k + 5 * step) % 485 - 4;
+        told.push_back({x, y, x + 4, y + 4});
+        for (int yy = std::max(y, 0); yy < std::min(y + 4, Frame::kHeight); ++yy) {
+          for (int xx = std::max(x, 0); xx < std::min(x + 4, Frame::kWidth); ++xx) {
+            frame.Pixels[static_cast<std::size_t>(yy * Frame::kWidth + xx)] = static_cast<std::uint16_t>(step * 7919 + k);
+          }
+        }
+      }
+      changes->PresentChanges(frame, told);
+      const test_support::ScreenImage changed = screen.Capture();
+      wholes->PresentFrame(frame);
+      const test_support::ScreenImage whole = screen.Capture();
+      ASSERT_EQ(changed.Width, whole.Width);
+      int wrong = 0;
+      std::string first;
+      for (int y = 0; y < whole.Height; ++y) {
+        for (int x = 0; x < whole.Width; ++x) {
+          const bool inside = x >= output.X && x < output.X + output.Width && y >= output.Y && y < output.Y + output.Height;
+          const std::uint32_t expected = inside ? whole.At(x, y) : before.At(x, y);
+          if (changed.At(x, y) != expected && wrong++ == 0) first = std::to_string(x) + ", " + std::to_string(y);
+        }
+      }
+      ASSERT_EQ(wrong, 0) << "step " << step << ", first wrong pixel at " << first;
+      // The next step's changes go over what the whole frame left: the same.
+    }
+  }
+}
+
+// Outputs of sizes no scale divides, each with its black bands: every pixel
+// of the fit is the frame pixel under its centre, and the bands are black,
+// whoever scales.
+TEST_P(PresenterTest, AtAnyScaleEachPixelIsTheFramePixelUnderItsCentre) {
+  const std::shared_ptr<SaverXWindow> window = ShownSaverWindow();
+  const test_support::XWindowProbe screen;
+  ASSERT_TRUE(screen.Connected());
   Frame frame;
-  for (std::size_t i = 0; i < frame.Pixels.size(); ++i) frame.Pixels[i] = static_cast<std::uint16_t>(i * 40503U);
-  // Whole frames until the window is up and shows one.
-  const auto deadline = std::chrono::steady_clock::now() + 10s;
-  test_support::ScreenImage before;
-  do {
-    SDL_PumpEvents();
-    changes.PresentFrame(frame);
-    before = screen.Capture();
-  } while (before.At(output.X + 500, output.Y + 350) == 0 && std::chrono::steady_clock::now() < deadline);
-
-  for (int step = 0; step < 12; ++step) {
-    std::vector<software_device::FrameRect> told;
-    for (int k = 0; k < 30; ++k) {
-      const int x = (89 * k + 7 * step) % 645 - 4, y = (47 * k + 5 * step) % 485 - 4;
-      told.push_back({x, y, x + 4, y + 4});
-      for (int yy = std::max(y, 0); yy < std::min(y + 4, Frame::kHeight); ++yy) {
-        for (int xx = std::max(x, 0); xx < std::min(x + 4, Frame::kWidth); ++xx) {
-          frame.Pixels[static_cast<std::size_t>(yy * Frame::kWidth + xx)] = static_cast<std::uint16_t>(step * 7919 + k);
+  for (std::size_t i = 0; i < frame.Pixels.size(); ++i) frame.Pixels[i] = static_cast<std::uint16_t>(i * 2654435761U >> 13U);
+  for (const ScreenRect output : {ScreenRect{37, 20, 1000, 700}, ScreenRect{5, 7, 1211, 803}, ScreenRect{0, 0, 1279, 1023},
+                                  ScreenRect{100, 50, 1024, 768}, ScreenRect{300, 200, 201, 150},
+                                  ScreenRect{0, 0, 1280, 1024}}) {
+    SCOPED_TRACE(std::to_string(output.Width) + " x " + std::to_string(output.Height));
+    const std::unique_ptr<software_device::FramePresenter> presenter = GetParam().make(window->Id(), {output});
+    ASSERT_NE(presenter, nullptr);
+    const ScreenRect fit = FitKeepingAspect(Frame::kWidth, Frame::kHeight, output.Width, output.Height);
+    int wrong = -1;
+    std::string first;
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (wrong != 0 && std::chrono::steady_clock::now() < deadline) {
+      presenter->PresentFrame(frame);
+      const test_support::ScreenImage shot = screen.Capture();
+      wrong = 0;
+      for (int y = output.Y; y < output.Y + output.Height; ++y) {
+        for (int x = output.X; x < output.X + output.Width; ++x) {
+          const int px = x - output.X - fit.X, py = y - output.Y - fit.Y;
+          std::uint32_t expected = 0;
+          if (px >= 0 && px < fit.Width && py >= 0 && py < fit.Height) {
+            const int sx = SourceIndexUnderCentre(px, fit.Width, Frame::kWidth);
+            const int sy = SourceIndexUnderCentre(py, fit.Height, Frame::kHeight);
+            expected = OnScreen(frame.Pixels[static_cast<std::size_t>(sy * Frame::kWidth + sx)]);
+          }
+          if (shot.At(x, y) != expected && wrong++ == 0) first = std::to_string(x) + ", " + std::to_string(y);
         }
       }
     }
-    changes.PresentChanges(frame, told);
-    const test_support::ScreenImage changed = screen.Capture();
-    wholes.PresentFrame(frame);
-    const test_support::ScreenImage whole = screen.Capture();
-    ASSERT_EQ(changed.Width, whole.Width);
-    int wrong = 0;
-    std::string first;
-    for (int y = 0; y < whole.Height; ++y) {
-      for (int x = 0; x < whole.Width; ++x) {
-        const bool inside = x >= output.X && x < output.X + output.Width && y >= output.Y && y < output.Y + output.Height;
-        const std::uint32_t expected = inside ? whole.At(x, y) : before.At(x, y);
-        if (changed.At(x, y) != expected && wrong++ == 0) first = std::to_string(x) + ", " + std::to_string(y);
-      }
-    }
-    ASSERT_EQ(wrong, 0) << "step " << step << ", first wrong pixel at " << first;
-    // The next step's changes go over what the whole frame left: the same.
+    EXPECT_EQ(wrong, 0) << "first wrong pixel at " << first;
   }
+}
+
+INSTANTIATE_TEST_SUITE_P(Presenters, PresenterTest, testing::Values(kServerScales, kServerScalesFramePixels, kProcessorScales),
+                         [](const testing::TestParamInfo<PresenterCase>& c) { return std::string(c.param.name); });
+
+// The saver window's presenter takes the server's scaling where the server
+// has RENDER (Xvfb has), from the window's pixels on a server that renders
+// on the processor (Xvfb does).
+TEST(FramePresenterTest, TheServerScalesWhereItHasRender) {
+  const X11FramePresenter presenter(ShownSaverWindow());
+  EXPECT_EQ(presenter.UsedPath(), X11FramePresenter::Path::ServerScales);
+  const std::shared_ptr<SaverXWindow> window = ShownSaverWindow();
+  EXPECT_FALSE(ServerScaledPresenter::IfTheServerScales(window->Id())->UploadsFramePixels());
 }
 
 }  // namespace

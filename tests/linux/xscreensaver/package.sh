@@ -71,9 +71,10 @@ for file in \
 done
 depends=$(dpkg-deb -f "$package" Depends)
 echo "Depends: $depends"
-for library in libsdl2-2.0-0 libgtk-3-0 libx11-6 libxi6; do
+for library in libgtk-3-0 libx11-6 libxi6 libxrender1; do
   [[ $depends == *"$library"* ]] || { echo "Depends lacks $library" >&2; exit 1; }
 done
+[[ $depends != *libsdl* ]] || { echo "Depends names SDL, which nothing links" >&2; exit 1; }
 
 # The copyright file is machine-readable and gives the code and the pictures
 # the MIT licence, its text in full.

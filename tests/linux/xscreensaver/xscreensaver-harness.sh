@@ -10,14 +10,18 @@ xss_home=
 xss_daemon=
 xss_made_user=
 
-# The desktop's file services (GVFS, its FUSE mount) stay out of the test's
-# home: a desktop's packages would start them from GTK programs.
+# The desktop has no session bus, and no program may start one: where
+# dbus-launch is installed GTK (xscreensaver-settings) would, and a desktop
+# portal that mounts a file system in the HOME and outlives the test. The
+# desktop's file services (GVFS, its FUSE mount) stay out of it too.
+xss_no_bus=DBUS_SESSION_BUS_ADDRESS=disabled:
+
 xss_as_user() {
   if [[ -n $xss_made_user ]]; then
     runuser -u "$xss_user" -- env -i DISPLAY="$DISPLAY" HOME="$xss_home" PATH=/usr/local/bin:/usr/bin:/bin \
-      GIO_USE_VFS=local GVFS_DISABLE_FUSE=1 "$@"
+      "$xss_no_bus" GIO_USE_VFS=local GVFS_DISABLE_FUSE=1 "$@"
   else
-    env HOME="$xss_home" GIO_USE_VFS=local GVFS_DISABLE_FUSE=1 "$@"
+    env HOME="$xss_home" "$xss_no_bus" GIO_USE_VFS=local GVFS_DISABLE_FUSE=1 "$@"
   fi
 }
 
