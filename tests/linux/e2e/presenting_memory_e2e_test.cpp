@@ -11,7 +11,7 @@
 #include <signal.h>
 
 #include "platform/run_outcome.h"
-#include "tests/support/frame_check.h"
+#include "tests/support/frame_on_screen.h"
 #include "tests/support/real_saver_fixture.h"
 
 namespace vintrel::e2e {
