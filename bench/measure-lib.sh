@@ -21,7 +21,7 @@ require_built() {
 copy_program() {
   local build=$1 folder=$2 module
   cp "$build/vintrel" "$build/vintrel.bmp" "$build/flake.bmp" "$folder/"
-  for module in vintrel-dialogs.so vintrel-x11.so; do
+  for module in vintrel-dialogs.so vintrel-x11.so vintrel-idle.so; do
     [[ ! -e $build/$module ]] || cp "$build/$module" "$folder/"
   done
 }

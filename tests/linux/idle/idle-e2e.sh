@@ -326,6 +326,24 @@ refused() {
   echo "vintrel $*: $(cat "$work/refused.log")"
 }
 
+# The watcher is a module beside the program: one that is missing or of
+# another kind is said once, status 3, and nothing watches.
+case_x11_a_watcher_module_that_cannot_be_loaded_is_said_once() { # xvfb
+  local status=0
+  mkdir -p "$work/bare"
+  cp "$program" "$kit/program/vintrel.bmp" "$kit/program/vintrel-x11.so" "$work/bare/"
+  "$work/bare/vintrel" --idle 1 2>"$work/bare.log" || status=$?
+  ((status == 3)) || fail "with no watcher module: status $status, expected 3"
+  [[ $(wc -l <"$work/bare.log") -eq 1 ]] && grep -q "can't load the idle watcher \"$work/bare/vintrel-idle.so\"" "$work/bare.log" ||
+    fail "with no watcher module it said: $(cat "$work/bare.log")"
+  cp "$kit/program/vintrel-x11.so" "$work/bare/vintrel-idle.so"
+  status=0
+  "$work/bare/vintrel" --idle 1 2>"$work/bare.log" || status=$?
+  ((status == 3)) && grep -q 'is no idle watcher (no vintrel_idle_watcher)' "$work/bare.log" ||
+    fail "with another module it ended with status $status: $(cat "$work/bare.log")"
+  echo "said: $(cat "$work/bare.log")"
+}
+
 case_x11_bad_idle_times_are_refused_at_once_showing_nothing() { # xvfb
   local before
   before=$(xset q | grep -A2 'Screen Saver')
@@ -350,7 +368,8 @@ case_x11_bad_idle_times_are_refused_at_once_showing_nothing() { # xvfb
 # until the user is back and idle again.
 case_x11_a_failed_run_waits_for_the_next_idle_time() { # xvfb
   mkdir -p "$work/broken"
-  cp "$program" "$kit/program/vintrel.bmp" "$kit/program/vintrel-x11.so" "$kit/program/vintrel-dialogs.so" "$work/broken/"
+  cp "$program" "$kit/program/vintrel.bmp" "$kit/program/vintrel-x11.so" "$kit/program/vintrel-dialogs.so" \
+    "$kit/program/vintrel-idle.so" "$work/broken/"
   program=$work/broken/vintrel
   start_watcher 1
   expect_saver 5 "the idle time"

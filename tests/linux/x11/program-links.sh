@@ -16,7 +16,8 @@ module_needs=$(needed "$module")
 echo "$program needs: $(echo $program_needs)"
 echo "$module needs: $(echo $module_needs)"
 
-for library in libSDL2 libX11 libxcb libXi libXext libXrender libXrandr libXinerama libgtk libgdk; do
+# Nor the session bus's library: only the idle watcher's module needs it.
+for library in libSDL2 libX11 libxcb libXi libXext libXrender libXrandr libXinerama libgtk libgdk libdbus; do
   ! grep -q "^$library[-.]" <<<"$program_needs" || fail "the program links $library"
 done
 for library in libX11 libXi libXext libXrender; do
@@ -31,4 +32,4 @@ exported=$(nm -D --defined-only "$module" | awk '$2 == "T" { print $3 }')
 [[ $exported == vintrel_x11_path ]] || fail "the module exports more than its entry: $(echo $exported)"
 ! nm -C "$module" | grep -q 'TerminationRequested\|TerminationWakeDescriptor' ||
   fail "the module has a termination state of its own, which no signal would reach"
-echo "the program links no X11 library, its X11 path's module does, and nothing loads SDL"
+echo "the program links no X11 library nor the session bus's, its X11 path's module does, and nothing loads SDL"

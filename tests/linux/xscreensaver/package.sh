@@ -54,6 +54,7 @@ for file in \
   ./usr/libexec/vintrel/vintrel-32.png \
   ./usr/libexec/vintrel/vintrel-dialogs.so \
   ./usr/libexec/vintrel/vintrel-x11.so \
+  ./usr/libexec/vintrel/vintrel-idle.so \
   "./usr/bin/vintrel -> ../libexec/vintrel/vintrel" \
   "./usr/libexec/xscreensaver/vintrel -> ../vintrel/vintrel" \
   ./usr/share/xscreensaver/config/vintrel.xml \
