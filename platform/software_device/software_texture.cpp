@@ -16,13 +16,19 @@ SoftwareTexture::SoftwareTexture(Picture texels) : texels_(std::move(texels)) {
                                         std::to_string(texels_.Argb.size()));
   }
   texels565_.reserve(texels_.Argb.size());
-  opaqueMask_.reserve(texels_.Argb.size());
   for (std::uint32_t texel : texels_.Argb) {
     const std::uint32_t alpha = texel >> 24U;
     texels565_.push_back(To565(texel));
-    opaqueMask_.push_back(alpha == 255U ? 0xFFFFU : 0U);
     allOpaque_ = allOpaque_ && alpha == 255U;
     allOrNothing_ = allOrNothing_ && (alpha == 255U || alpha == 0U);
+  }
+  // Only a texture with clear texels is ever drawn through its mask: an
+  // opaque one (a backdrop, of a frame's size) is copied, and keeps none.
+  if (!allOpaque_) {
+    opaqueMask_.reserve(texels_.Argb.size());
+    for (std::uint32_t texel : texels_.Argb) {
+      opaqueMask_.push_back((texel >> 24U) == 255U ? 0xFFFFU : 0U);
+    }
   }
 }
 

@@ -29,7 +29,8 @@ class SoftwareTexture final : public Direct3DTexture8 {
   bool AllOpaque() const { return allOpaque_; }
   // Every texel has alpha 0 or 255, as after a colour key.
   bool AlphaIsAllOrNothing() const { return allOrNothing_; }
-  // 0xFFFF for each texel of alpha 255, 0 for the others.
+  // 0xFFFF for each texel of alpha 255, 0 for the others; empty where every
+  // texel is opaque (AllOpaque), which is never drawn through a mask.
   const std::vector<std::uint16_t>& OpaqueMask() const { return opaqueMask_; }
   // Rows of narrow quads over this texture, worked out as they are first drawn.
   const RowPattern& NarrowRow(NarrowTexels columns, std::int32_t textureRow, bool opaqueOnly) const {
