@@ -1,14 +1,16 @@
 #include "platform/linux/wayland/saver_surfaces.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/error.h"
 #include "platform/linux/wayland/wayland_display.h"
+#include "platform/linux/wayland/wayland_seat.h"
 
 namespace vintrel::linux_backend::wayland {
 
-SaverSurfaces::SaverSurfaces(std::shared_ptr<Display> display, Shell shell)
-    : display_(std::move(display)), shell_(shell) {}
+SaverSurfaces::SaverSurfaces(std::shared_ptr<Display> display, Shell shell, Scaling scaling)
+    : display_(std::move(display)), shell_(shell), scaling_(scaling) {}
 
 SaverSurfaces::~SaverSurfaces() {
   surfaces_.clear();
@@ -35,11 +37,20 @@ void SaverSurfaces::Show() {
   shown_ = true;
   followed_ = false;
   FollowOutputs();
+  const bool toplevels = std::any_of(surfaces_.begin(), surfaces_.end(), [](const auto& surface) { return surface->IsToplevel(); });
+  if (toplevels && !surfaces_.empty()) {
+    hold_.emplace(ScreenHold::Clock::now());
+    // The desktop may show something over new windows (GNOME's overview)
+    // or leave the keyboard where it was: asked to make one active, it
+    // shows them and gives them the keyboard, where it heeds the request.
+    surfaces_.front()->RequestActivation();
+  }
 }
 
 void SaverSurfaces::Hide() {
   wanted_ = false;
   shown_ = false;
+  hold_.reset();
   surfaces_.clear();
   static_cast<void>(display_->Dispatch());
 }
@@ -67,13 +78,34 @@ void SaverSurfaces::FollowOutputs() {
                                      [&](const auto& surface) { return surface->OutputName() == output->name; });
     // An output is covered once described: its scale is known then.
     if (!covered && output->described) {
-      surfaces_.push_back(std::make_unique<OutputSurface>(*display_, *output, shell_));
+      surfaces_.push_back(std::make_unique<OutputSurface>(*display_, *output, shell_, scaling_));
     }
   }
 }
 
 bool SaverSurfaces::CloseAsked() const {
   return std::any_of(surfaces_.begin(), surfaces_.end(), [](const auto& surface) { return surface->CloseAsked(); });
+}
+
+std::string SaverSurfaces::TakeWhyGivenBack() {
+  if (!hold_ || hold_->Why().empty() || std::exchange(whyTold_, true)) return {};
+  return hold_->Why();
+}
+
+bool SaverSurfaces::GaveBack() {
+  if (!hold_) return false;
+  ScreenHold::Reading reading;
+  const wl_surface* focus = display_->TheSeat().KeyboardFocus();
+  for (const auto& surface : surfaces_) {
+    reading.focused = reading.focused || surface->Surface() == focus || surface->Activated();
+    reading.fullScreenLost = reading.fullScreenLost || surface->LostFullScreen();
+  }
+  reading.everyOutputShown = std::all_of(display_->Outputs().begin(), display_->Outputs().end(), [&](const auto& output) {
+    return !output->described || std::any_of(surfaces_.begin(), surfaces_.end(), [&](const auto& surface) {
+      return surface->ShowsOn(output->output);
+    });
+  });
+  return hold_->Judge(reading, ScreenHold::Clock::now()) == ScreenHold::Verdict::GivenBack;
 }
 
 void SaverSurfaces::ReserveBuffers() {
