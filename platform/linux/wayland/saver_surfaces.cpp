@@ -4,10 +4,29 @@
 #include <utility>
 
 #include "platform/error.h"
+#include "platform/linux/wayland/session_bus_call.h"
 #include "platform/linux/wayland/wayland_display.h"
 #include "platform/linux/wayland/wayland_seat.h"
 
 namespace vintrel::linux_backend::wayland {
+namespace {
+
+// GNOME Shell shows its overview over every window, a new full-screen one
+// too (and after login it starts with it), and heeds no activation that
+// doesn't follow the user's input. Its own interface on the session bus
+// closes the overview; elsewhere the bus answers that no one has the name.
+void LeaveGnomeOverview() {
+  const std::string address = SessionBusAddress();
+  if (address.empty()) return;
+  static_cast<void>(CallOnBus(address,
+                              BusMessage(2, "org.gnome.Shell", "/org/gnome/Shell", "org.freedesktop.DBus.Properties", "Set")
+                                  .String("org.gnome.Shell")
+                                  .String("OverviewActive")
+                                  .BooleanVariant(false),
+                              std::chrono::milliseconds{1000}));
+}
+
+}  // namespace
 
 SaverSurfaces::SaverSurfaces(std::shared_ptr<Display> display, Shell shell, Scaling scaling)
     : display_(std::move(display)), shell_(shell), scaling_(scaling) {}
@@ -39,6 +58,7 @@ void SaverSurfaces::Show() {
   FollowOutputs();
   const bool toplevels = std::any_of(surfaces_.begin(), surfaces_.end(), [](const auto& surface) { return surface->IsToplevel(); });
   if (toplevels && !surfaces_.empty()) {
+    LeaveGnomeOverview();
     hold_.emplace(ScreenHold::Clock::now());
     // The desktop may show something over new windows (GNOME's overview)
     // or leave the keyboard where it was: asked to make one active, it
