@@ -284,6 +284,11 @@ void OutputSurface::LayPanes() {
     wp_viewport_set_destination(panes_[k]->viewport, std::max(fit.Width, 1), std::max(fit.Height, 1));
   }
   // The bands: one black pixel over the whole surface, under the frames.
+  // Only its middle is stretched: the compositor's rounding of so large a
+  // scale may otherwise sample past its edge at the far side, and show
+  // what lies beneath there (pixman does, a line of sway's grey).
+  wp_viewport_set_source(viewport_, wl_fixed_from_double(0.25), wl_fixed_from_double(0.25), wl_fixed_from_double(0.5),
+                         wl_fixed_from_double(0.5));
   wp_viewport_set_destination(viewport_, width_, height_);
   wl_surface_attach(surface_, bandPixel_->Get(), 0, 0);
   wl_surface_damage_buffer(surface_, 0, 0, 1, 1);
