@@ -56,7 +56,13 @@ void DrawFrameSized(SurfaceScaler& scaler, const Frame& frame, ShmBuffer& buffer
 }  // namespace
 
 Scaling ScalingFor(const Display& display) {
-  return display.Viewporter() != nullptr && display.Subcompositor() != nullptr ? Scaling::Compositor : Scaling::Client;
+  // Measured: sway (wlroots' pixman renderer) and KWin scale a viewport's
+  // buffer by the nearest pixel, the frame as crisp as the processor draws
+  // it; GNOME's mutter and weston filter it linearly, which blurs the
+  // flakes. The layer shell tells the first kind from the second.
+  const bool scalesCrisply = display.LayerShell() != nullptr;
+  return scalesCrisply && display.Viewporter() != nullptr && display.Subcompositor() != nullptr ? Scaling::Compositor
+                                                                                                 : Scaling::Client;
 }
 
 // A frame's subsurface: its own 640 x 480 pixels, stretched by the

@@ -55,8 +55,8 @@ enum class Shell { LayerOverlay, FullScreenToplevel };
 // Who scales the frame to the output: the compositor (frame-sized buffers)
 // or this process (buffers of the output's pixels).
 enum class Scaling { Compositor, Client };
-// The way this compositor's offers allow, and its filtering keeps the
-// frame's pixels crisp.
+// The compositor where its offers allow it and its filtering keeps the
+// frame's pixels crisp; this process elsewhere.
 Scaling ScalingFor(const Display& display);
 
 class OutputSurface {
