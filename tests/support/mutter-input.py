@@ -19,6 +19,7 @@ from gi.repository import Gio, GLib
 BUS = 'org.gnome.Mutter.RemoteDesktop'
 PATH = '/org/gnome/Mutter/RemoteDesktop'
 SESSION = 'org.gnome.Mutter.RemoteDesktop.Session'
+KEY_LEFTSHIFT = 42
 
 
 def call(bus, path, interface, method, arguments=None, reply=None):
@@ -30,6 +31,13 @@ def main():
     bus = Gio.bus_get_sync(Gio.BusType.SESSION, None)
     session = call(bus, PATH, BUS, 'CreateSession', None, '(o)').unpack()[0]
     call(bus, session, SESSION, 'Start')
+    # mutter makes the session's keyboard and pointer on their first use:
+    # a Shift and a move there and back make them now, so that clients
+    # have bound them before the first command counts.
+    for pressed in (True, False):
+        call(bus, session, SESSION, 'NotifyKeyboardKeycode', GLib.Variant('(ub)', (KEY_LEFTSHIFT, pressed)))
+    for step in (1.0, -1.0):
+        call(bus, session, SESSION, 'NotifyPointerMotionRelative', GLib.Variant('(dd)', (step, 0.0)))
     print('ready', flush=True)
     for line in sys.stdin:
         words = line.split()

@@ -57,9 +57,9 @@ void SaverSurfaces::Show() {
   followed_ = false;
   FollowOutputs();
   const bool toplevels = std::any_of(surfaces_.begin(), surfaces_.end(), [](const auto& surface) { return surface->IsToplevel(); });
-  if (toplevels && !surfaces_.empty()) {
+  hold_.emplace(ScreenHold::Clock::now(), toplevels);
+  if (toplevels) {
     LeaveGnomeOverview();
-    hold_.emplace(ScreenHold::Clock::now());
     // The desktop may show something over new windows (GNOME's overview)
     // or leave the keyboard where it was: asked to make one active, it
     // shows them and gives them the keyboard, where it heeds the request.
@@ -115,6 +115,7 @@ std::string SaverSurfaces::TakeWhyGivenBack() {
 bool SaverSurfaces::GaveBack() {
   if (!hold_) return false;
   ScreenHold::Reading reading;
+  reading.keyboard = display_->TheSeat().HasKeyboard();
   const wl_surface* focus = display_->TheSeat().KeyboardFocus();
   for (const auto& surface : surfaces_) {
     reading.focused = reading.focused || surface->Surface() == focus || surface->Activated();

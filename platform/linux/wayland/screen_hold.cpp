@@ -15,7 +15,7 @@ ScreenHold::Verdict ScreenHold::Judge(const Reading& reading, Clock::time_point 
       held_ = true;
       return verdict_ = Verdict::Holding;
     }
-    if (now - shown_ < kFirstHold) return verdict_ = Verdict::Waiting;
+    if (!toplevels_ || now - shown_ < kFirstHold) return verdict_ = Verdict::Waiting;
     if (!reading.everyOutputShown) {
       return GiveBack("the desktop did not put the saver's full-screen windows on every output");
     }
@@ -23,7 +23,7 @@ ScreenHold::Verdict ScreenHold::Judge(const Reading& reading, Clock::time_point 
     return GiveBack("the desktop did not give the saver's full-screen windows the keyboard");
   }
   if (reading.fullScreenLost) return GiveBack("the desktop put one of the saver's windows back from full screen");
-  if (reading.focused) {
+  if (reading.focused || !reading.keyboard) {
     unfocused_ = false;
     return verdict_;
   }

@@ -2,8 +2,10 @@
 # The real vintrel on the desktops people use, each started headless as this
 # kind of machine runs it (tests/support/with-desktop): GNOME Shell and plain
 # mutter (no layer shell: the saver's full-screen toplevels must hold the
-# screen or give it back), KWin (the layer shell), weston's desktop and kiosk
-# shells and cage's extended layout (toplevels again), weston without a seat.
+# screen or give it back), KWin (the layer shell, which gives a new window
+# the keyboard all the same), weston's desktop and kiosk shells and cage's
+# extended layout (toplevels again), weston without a seat. Sway's cases
+# are tests/linux/wayland's.
 #   desktops-e2e.sh CASE      (in the test kit's folder, under with-desktop)
 # Each case is a function case_NAME below; the comment after its opening
 # brace gives with-desktop's arguments, and CMake registers one test per case.
@@ -176,19 +178,6 @@ a_window_opened_mid_run_ends_it() {
   grep -q "another window took the keyboard from the saver: the saver ends" "$work/saver.log" ||
     fail "the saver did not say why it ended"
 }
-# Over a layer-shell overlay the window opens beneath: every output stays
-# covered, and keys still end the run.
-a_window_opened_mid_run_stays_beneath() {
-  start_input
-  start_saver
-  expect_every_output_covered
-  open_a_window
-  sleep 2
-  expect_every_output_covered
-  press_key
-  expect_end 2 0 "a key with the window open beneath"
-}
-
 # --- the cases
 
 case_gnome_shell_covers_every_output_over_the_overview_then_a_key_ends_it() { # gnome-shell
@@ -222,8 +211,10 @@ case_kwin_covers_every_output_then_a_key_ends_it() { # kwin
 case_kwin_pointer_movement_ends_it() { # kwin
   pointer_movement_ends_it
 }
-case_kwin_a_window_opened_mid_run_stays_beneath() { # kwin
-  a_window_opened_mid_run_stays_beneath
+# Its layer-shell overlay stays above a new window, but KWin gives the
+# window the keyboard: the saver gives the screen back.
+case_kwin_a_window_opened_mid_run_ends_it() { # kwin
+  a_window_opened_mid_run_ends_it
 }
 
 case_weston_covers_every_output_then_a_key_ends_it() { # weston

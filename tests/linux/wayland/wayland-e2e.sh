@@ -276,6 +276,21 @@ case_the_toplevel_path_covers_both_outputs() { # --outputs 2
   expect_end 1 0 "a key"
 }
 
+# sway keeps the keyboard with the overlay when a window opens beneath it:
+# every output stays covered, and keys still end the run.
+case_a_window_opened_mid_run_stays_beneath_and_a_key_ends_it() { # --outputs 2
+  start_saver
+  expect_frame_on 1 2
+  GDK_BACKEND=wayland "$program" /c >"$work/window.log" 2>&1 &
+  local window=$!
+  wait_until 30 has_view "$window" xdg_shell "Vintrel Setup" || fail "no window opened: $(views)"
+  expect_running 1 "a window opened beneath"
+  expect_frame_on 1 2
+  press_key space
+  expect_end 1 0 "a key with the window open beneath"
+  kill "$window"
+}
+
 # The vintrel processes swayidle started.
 idle_savers() { pgrep -f "^$program /s\$" || true; }
 one_idle_saver() { [[ $(idle_savers | wc -l) -eq 1 ]]; }
