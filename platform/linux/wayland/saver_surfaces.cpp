@@ -11,6 +11,9 @@
 namespace vintrel::linux_backend::wayland {
 namespace {
 
+// An output that hasn't taken its frame for this long shows nothing new.
+constexpr std::chrono::milliseconds kStalePane{250};
+
 // GNOME Shell shows its overview over every window, a new full-screen one
 // too (and after login it starts with it), and heeds no activation that
 // doesn't follow the user's input. Its own interface on the session bus
@@ -29,10 +32,14 @@ void LeaveGnomeOverview() {
 }  // namespace
 
 SaverSurfaces::SaverSurfaces(std::shared_ptr<Display> display, Shell shell, Scaling scaling)
-    : display_(std::move(display)), shell_(shell), scaling_(scaling) {}
+    : display_(std::move(display)), shell_(shell), scaling_(scaling) {
+  if (scaling_ == Scaling::Compositor) {
+    shared_ = std::make_unique<SharedFrame>(display_->Shm(), display_->ShmTakesRgb565());
+  }
+}
 
 SaverSurfaces::~SaverSurfaces() {
-  surfaces_.clear();
+  surfaces_.clear();  // before the frame's buffers they show
   static_cast<void>(display_->Dispatch());  // the compositor hears of it now
 }
 
@@ -98,7 +105,7 @@ void SaverSurfaces::FollowOutputs() {
                                      [&](const auto& surface) { return surface->OutputName() == output->name; });
     // An output is covered once described: its scale is known then.
     if (!covered && output->described) {
-      surfaces_.push_back(std::make_unique<OutputSurface>(*display_, *output, shell_, scaling_));
+      surfaces_.push_back(std::make_unique<OutputSurface>(*display_, *output, shell_, scaling_, shared_.get()));
     }
   }
 }
@@ -138,6 +145,22 @@ void SaverSurfaces::ReserveBuffers() {
 void SaverSurfaces::Present(const software_device::Frame& frame,
                             std::span<const software_device::FrameRect> const* changed) {
   FollowOutputs();
+  if (shared_) {
+    shared_->Owe(changed);  // once a frame: every output shows the same buffers
+    // Every output takes the frame together, so that the buffer shown
+    // before is let go by all of them at once: two buffers serve. One that
+    // has not taken a frame for a while (its output is off) is not waited
+    // for, and keeps its buffer: one more serves the others.
+    bool anyFresh = false;
+    std::size_t stale = 0;
+    const auto now = std::chrono::steady_clock::now();
+    for (const auto& surface : surfaces_) surface->CountWaitingPanes(now, kStalePane, anyFresh, stale);
+    if (anyFresh) {
+      for (const auto& surface : surfaces_) surface->OwePanes(changed);
+      return;
+    }
+    shared_->AllowBuffers(2 + stale);
+  }
   try {
     for (const auto& surface : surfaces_) {
       surface->Present(frame, changed);

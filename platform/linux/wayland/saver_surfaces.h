@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/linux/wayland/screen_hold.h"
+#include "platform/linux/wayland/shared_frame.h"
 #include "platform/linux/wayland/wayland_output_surface.h"
 
 namespace vintrel::linux_backend::wayland {
@@ -61,6 +62,7 @@ class SaverSurfaces {
   std::shared_ptr<Display> display_;
   Shell shell_;
   Scaling scaling_;
+  std::unique_ptr<SharedFrame> shared_;  // the frame's own pixels, where the compositor scales them
   std::optional<ScreenHold> hold_;  // toplevels, while shown
   bool whyTold_ = false;
   bool wanted_ = false;  // surfaces exist: prepared or shown

@@ -10,7 +10,9 @@
 #include "platform/directx.h"
 #include "platform/error.h"
 #include "platform/linux/scaling/letterbox.h"
+#include "platform/linux/wayland/damage_tiles.h"
 #include "platform/linux/wayland/frame_places.h"
+#include "platform/linux/wayland/shared_frame.h"
 #include "platform/linux/wayland/layer_shell_protocol.h"
 #include "platform/linux/wayland/wayland_display.h"
 #include "fractional-scale-v1-client-protocol.h"
@@ -27,6 +29,10 @@ using software_device::FrameRect;
 constexpr std::uint32_t kAllEdges = ZWLR_LAYER_SURFACE_V1_ANCHOR_TOP | ZWLR_LAYER_SURFACE_V1_ANCHOR_BOTTOM |
                                     ZWLR_LAYER_SURFACE_V1_ANCHOR_LEFT | ZWLR_LAYER_SURFACE_V1_ANCHOR_RIGHT;
 constexpr int kScaleOne = 120;  // wp_fractional_scale_v1's unit
+// Past this many owed rectangles a pane is damaged whole.
+constexpr std::size_t kMostOwedRects = 8192;
+// The compositor is told of the changed parts in tiles this size.
+constexpr int kDamageTile = 32;
 
 OutputSurface& Of(void* data) { return *static_cast<OutputSurface*>(data); }
 
@@ -42,17 +48,6 @@ void SetOpaque(wl_compositor* compositor, wl_surface* surface) {
   wl_region_destroy(region);
 }
 
-// Picture rows and columns redrawn at the frame's own size are the frame's.
-void DrawFrameSized(SurfaceScaler& scaler, const Frame& frame, ShmBuffer& buffer,
-                    std::span<const FrameRect> const* owed, std::vector<ScreenRect>& drawn) {
-  if (owed == nullptr) {
-    scaler.Draw(frame, buffer.Pixels(), buffer.Width(), buffer.Height(), buffer.Pitch());
-    drawn.push_back({0, 0, buffer.Width(), buffer.Height()});
-  } else {
-    scaler.DrawChanged(frame, buffer.Pixels(), buffer.Width(), buffer.Height(), buffer.Pitch(), *owed, drawn);
-  }
-}
-
 }  // namespace
 
 Scaling ScalingFor(const Display& display) {
@@ -65,16 +60,15 @@ Scaling ScalingFor(const Display& display) {
                                                                                                  : Scaling::Client;
 }
 
-// A frame's subsurface: its own 640 x 480 pixels, stretched by the
-// compositor to the frame's fit. It takes no input: the pointer and the
-// keyboard stay with the surface under it, which has the whole output.
+// A frame's subsurface, showing the frame's own 640 x 480 pixels (the
+// buffers every output's pane shows) stretched by the compositor to the
+// frame's fit. It takes no input: the pointer and the keyboard stay with
+// the surface under it, which has the whole output.
 struct OutputSurface::Pane {
   Pane(Display& display, wl_surface* parent)
       : surface(wl_compositor_create_surface(display.Compositor())),
         subsurface(wl_subcompositor_get_subsurface(display.Subcompositor(), surface, parent)),
-        viewport(wp_viewporter_get_viewport(display.Viewporter(), surface)),
-        buffers(display.Shm(), surface),
-        scaler(&ShmBuffer::Pixel) {
+        viewport(wp_viewporter_get_viewport(display.Viewporter(), surface)) {
     // Its frames show as they come, without a commit of the surface under it.
     wl_subsurface_set_desync(subsurface);
     wl_region* none = wl_compositor_create_region(display.Compositor());
@@ -85,25 +79,70 @@ struct OutputSurface::Pane {
   Pane(const Pane&) = delete;
   Pane& operator=(const Pane&) = delete;
   ~Pane() {
+    if (frameCallback != nullptr) wl_callback_destroy(frameCallback);
     wp_viewport_destroy(viewport);
     wl_subsurface_destroy(subsurface);
     wl_surface_destroy(surface);
   }
 
+  // What changed since the pane last showed a frame (whole: all of it).
+  void Owe(std::span<const FrameRect> const* changed) {
+    if (whole) return;
+    if (changed == nullptr || owed.size() + changed->size() > kMostOwedRects) {
+      whole = true;
+      owed.clear();
+    } else {
+      owed.insert(owed.end(), changed->begin(), changed->end());
+    }
+  }
+  // Shows `buffer`, the newest frame, damaged where it differs from the last.
+  void Show(ShmBuffer& buffer) {
+    wl_surface_attach(surface, buffer.Get(), 0, 0);
+    if (whole) {
+      wl_surface_damage_buffer(surface, 0, 0, Frame::kWidth, Frame::kHeight);
+    } else {
+      std::vector<ScreenRect> drawn;
+      drawn.reserve(owed.size());
+      for (const FrameRect& rect : owed) drawn.push_back({rect.X0, rect.Y0, rect.X1 - rect.X0, rect.Y1 - rect.Y0});
+      for (const ScreenRect& rect : DamageTiles(drawn, Frame::kWidth, Frame::kHeight, kDamageTile)) {
+        wl_surface_damage_buffer(surface, rect.X, rect.Y, rect.Width, rect.Height);
+      }
+    }
+    whole = false;
+    owed.clear();
+    static constexpr wl_callback_listener kFrame{FrameDone};
+    frameCallback = wl_surface_frame(surface);
+    wl_callback_add_listener(frameCallback, &kFrame, this);
+    shownAt = std::chrono::steady_clock::now();
+    wl_surface_commit(surface);
+    buffer.HandOver();
+    shown = &buffer;
+  }
+  static void FrameDone(void* data, wl_callback* callback, std::uint32_t) {
+    wl_callback_destroy(callback);
+    static_cast<Pane*>(data)->frameCallback = nullptr;
+  }
+
   wl_surface* surface;
   wl_subsurface* subsurface;
   wp_viewport* viewport;
-  SurfaceBuffers buffers;
-  SurfaceScaler scaler;
+  wl_callback* frameCallback = nullptr;  // the compositor is not yet ready for another frame
+  std::chrono::steady_clock::time_point shownAt{};
+  bool whole = true;
+  std::vector<FrameRect> owed;
+  const ShmBuffer* shown = nullptr;  // the buffer it shows
 };
 
-OutputSurface::OutputSurface(Display& display, const Output& output, Shell shell, Scaling scaling)
+OutputSurface::OutputSurface(Display& display, const Output& output, Shell shell, Scaling scaling,
+                             SharedFrame* shared)
     : display_(display),
       scaling_(scaling),
       outputName_(output.name),
       outputScale_(output.scale),
       fallbackWidth_(output.LogicalWidth()),
-      fallbackHeight_(output.LogicalHeight()) {
+      fallbackHeight_(output.LogicalHeight()),
+      shared_(shared) {
+  if (shared_ == nullptr) scaling_ = Scaling::Client;
   surface_ = wl_compositor_create_surface(display.Compositor());
   static constexpr wl_surface_listener kSurface{Enter, Leave};
   wl_surface_add_listener(surface_, &kSurface, this);
@@ -254,7 +293,7 @@ void OutputSurface::ReserveBuffer() {
   if (!configured_ || closed_) return;
   if (scaling_ == Scaling::Compositor) {
     LayPanes();
-    if (!panes_.empty()) panes_.front()->buffers.Reserve(Frame::kWidth, Frame::kHeight);
+    shared_->Reserve();
     return;
   }
   const BufferGeometry geometry = ClientBuffer();
@@ -301,15 +340,32 @@ void OutputSurface::LayPanes() {
   wl_surface_commit(surface_);
 }
 
+void OutputSurface::CountWaitingPanes(std::chrono::steady_clock::time_point now, std::chrono::milliseconds stale,
+                                      bool& anyFresh, std::size_t& stalePanes) const {
+  for (const auto& pane : panes_) {
+    if (pane->frameCallback == nullptr) continue;
+    if (now - pane->shownAt > stale) {
+      ++stalePanes;
+    } else {
+      anyFresh = true;
+    }
+  }
+}
+
+void OutputSurface::OwePanes(std::span<const FrameRect> const* changed) {
+  for (const auto& pane : panes_) pane->Owe(changed);
+}
+
 void OutputSurface::PresentScaledByCompositor(const Frame& frame, std::span<const FrameRect> const* changed) {
-  for (const auto& pane : panes_) pane->buffers.Owe(changed);
-  if (!configured_ || closed_) return;  // not yet, or not now: the buffers owe what this frame changed
+  for (const auto& pane : panes_) pane->Owe(changed);
+  if (!configured_ || closed_) return;  // not yet, or not now: the panes owe what this frame changed
   LayPanes();
   for (const auto& pane : panes_) {
-    pane->buffers.Present(Frame::kWidth, Frame::kHeight,
-                          [&](ShmBuffer& buffer, std::span<const FrameRect> const* owed, std::vector<ScreenRect>& drawn) {
-                            DrawFrameSized(pane->scaler, frame, buffer, owed, drawn);
-                          });
+    if (pane->frameCallback != nullptr) continue;
+    ShmBuffer* newest = shared_->Newest(frame);
+    if (newest == nullptr) return;  // both held: the next frame brings it
+    if (newest == pane->shown && !pane->whole && pane->owed.empty()) continue;
+    pane->Show(*newest);
   }
 }
 

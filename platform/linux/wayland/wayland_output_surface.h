@@ -10,9 +10,9 @@
 // Its pixels come one of two ways:
 //   - scaled by the compositor, where it offers subsurfaces and
 //     wp_viewporter: the surface itself is one black pixel stretched over
-//     it (the bands), and each frame is a subsurface of the frame's own
-//     640 x 480 pixels stretched to its fit, so the buffers don't grow with
-//     the output;
+//     it (the bands), and each frame is a subsurface showing the frame's
+//     own 640 x 480 pixels stretched to its fit, the same buffers on every
+//     output (shared_frame.h), so the buffers don't grow with the outputs;
 //   - scaled here, nearest pixel, into buffers of the output's pixels:
 //     the surface's size times the fractional scale the compositor prefers
 //     (wp_fractional_scale_v1, shown through wp_viewporter), else times the
@@ -22,6 +22,7 @@
 // and a surface waiting for its frame callback is passed over
 // (surface_buffers.h).
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -49,6 +50,7 @@ struct zwlr_layer_surface_v1;
 namespace vintrel::linux_backend::wayland {
 
 class Display;
+class SharedFrame;
 struct Output;
 
 enum class Shell { LayerOverlay, FullScreenToplevel };
@@ -61,7 +63,9 @@ Scaling ScalingFor(const Display& display);
 
 class OutputSurface {
  public:
-  OutputSurface(Display& display, const Output& output, Shell shell, Scaling scaling);
+  // `shared`: the frame's own pixels, where the compositor scales them
+  // (Scaling::Compositor); it outlives the surface.
+  OutputSurface(Display& display, const Output& output, Shell shell, Scaling scaling, SharedFrame* shared);
   OutputSurface(const OutputSurface&) = delete;
   OutputSurface& operator=(const OutputSurface&) = delete;
   ~OutputSurface();
@@ -92,6 +96,13 @@ class OutputSurface {
   // one says so before its first frame. Throws vintrel::Error
   // (D3DERR_OUTOFVIDEOMEMORY, saying why) when it can't be made.
   void ReserveBuffer();
+  // Scaled by the compositor: whether any frame subsurface waits for the
+  // compositor to take its next frame, and how many have waited longer
+  // than `stale` (their output shows nothing new: turned off, say).
+  void CountWaitingPanes(std::chrono::steady_clock::time_point now, std::chrono::milliseconds stale,
+                         bool& anyFresh, std::size_t& stalePanes) const;
+  // What a frame not shown changed, owed by the frame subsurfaces.
+  void OwePanes(std::span<const software_device::FrameRect> const* changed);
   // `changed` null: the whole frame differs from the one before. Throws as
   // ReserveBuffer when the surface has no buffer and none can be made.
   void Present(const software_device::Frame& frame, std::span<const software_device::FrameRect> const* changed);
@@ -165,6 +176,7 @@ class OutputSurface {
   int viewportHeight_ = 0;
 
   // Scaled by the compositor.
+  SharedFrame* shared_;
   std::unique_ptr<ShmBuffer> bandPixel_;
   std::vector<std::unique_ptr<Pane>> panes_;
   int laidWidth_ = 0;  // the size and layout the panes were laid for
