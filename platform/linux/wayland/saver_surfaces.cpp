@@ -34,7 +34,7 @@ void LeaveGnomeOverview() {
 SaverSurfaces::SaverSurfaces(std::shared_ptr<Display> display, Shell shell, Scaling scaling)
     : display_(std::move(display)), shell_(shell), scaling_(scaling) {
   if (scaling_ == Scaling::Compositor) {
-    shared_ = std::make_unique<SharedFrame>(display_->Shm(), display_->ShmTakesRgb565());
+    shared_ = std::make_unique<SharedFrame>(display_->Shm());
   }
 }
 

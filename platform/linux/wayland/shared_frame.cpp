@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/directx.h"
+#include "platform/linux/scaling/surface_scaler.h"
 #include "platform/error.h"
 
 namespace vintrel::linux_backend::wayland {
@@ -17,8 +18,6 @@ using software_device::FrameRect;
 constexpr std::size_t kMostOwedRects = 8192;
 
 }  // namespace
-
-SharedFrame::SharedFrame(wl_shm* shm, bool rgb565) : shm_(shm), rgb565_(rgb565), scaler_(&ShmBuffer::Pixel) {}
 
 void SharedFrame::Owe(std::span<const FrameRect> const* changed) {
   for (Slot& slot : slots_) {
@@ -38,9 +37,7 @@ SharedFrame::Slot* SharedFrame::FreeSlot() {
   }
   if (slots_.size() >= mostBuffers_) return nullptr;
   std::string failure;
-  std::unique_ptr<ShmBuffer> buffer =
-      rgb565_ ? ShmBuffer::Create(shm_, Frame::kWidth, Frame::kHeight, ShmBuffer::Format::Rgb565, failure)
-              : ShmBuffer::Create(shm_, Frame::kWidth, Frame::kHeight, ShmBuffer::Format::Xrgb8888, failure);
+  std::unique_ptr<ShmBuffer> buffer = ShmBuffer::Create(shm_, Frame::kWidth, Frame::kHeight, failure);
   if (!buffer) {
     if (!slots_.empty()) return nullptr;  // one buffer still shows frames, if fewer
     throw Error(D3DERR_OUTOFVIDEOMEMORY, failure);
@@ -54,23 +51,17 @@ void SharedFrame::Reserve() {
 }
 
 void SharedFrame::Draw(const Frame& frame, Slot& slot) {
-  ShmBuffer& buffer = *slot.buffer;
-  if (!rgb565_) {
-    if (slot.whole) {
-      scaler_.Draw(frame, buffer.Pixels(), buffer.Width(), buffer.Height(), buffer.Pitch());
-    } else {
-      drawn_.clear();
-      scaler_.DrawChanged(frame, buffer.Pixels(), buffer.Width(), buffer.Height(), buffer.Pitch(), slot.owed, drawn_);
-    }
-    return;
-  }
-  // The frame's own pixels: rows copied as they are.
-  auto* rows = reinterpret_cast<std::uint8_t*>(buffer.Pixels());
+  // The frame's pixels widened to 8 bits a channel, as the scaler widens
+  // them; no table: each is converted once a change.
   const auto copy = [&](int x0, int y0, int x1, int y1) {
     for (int y = y0; y < y1; ++y) {
-      std::memcpy(rows + static_cast<std::ptrdiff_t>(y) * buffer.Pitch() + std::ptrdiff_t{x0} * 2,
-                  frame.Pixels.data() + static_cast<std::size_t>(y) * Frame::kWidth + x0,
-                  static_cast<std::size_t>(x1 - x0) * 2);
+      const std::uint16_t* in = frame.Pixels.data() + static_cast<std::size_t>(y) * Frame::kWidth;
+      std::uint32_t* out = slot.buffer->Pixels() + static_cast<std::size_t>(y) * Frame::kWidth;
+      for (int x = x0; x < x1; ++x) {
+        const unsigned pixel = in[x];
+        out[x] = ShmBuffer::Pixel(SurfaceScaler::Widen5(pixel >> 11U), SurfaceScaler::Widen6((pixel >> 5U) & 0x3FU),
+                                  SurfaceScaler::Widen5(pixel & 0x1FU));
+      }
     }
   };
   if (slot.whole) {

@@ -1,8 +1,9 @@
 #pragma once
 // The frame's own 640 x 480 pixels, for the compositor to stretch: one pair
-// of wl_shm buffers that every output's frame subsurface shows, drawn once
-// a frame (not once an output), in the frame's own R5G6B5 where the
-// compositor takes it (then a copy of the changed rows), else in XRGB.
+// of XRGB wl_shm buffers that every output's frame subsurface shows, drawn
+// once a frame (not once an output), only what changed. (Buffers of the
+// frame's own R5G6B5 would take half the memory, but sway's renderer
+// without a GPU stretches them five times as slowly.)
 // A buffer is drawn into only once the compositor released it from every
 // surface it was given to; the one holding the newest frame may be given to
 // a surface that missed it, busy or not. Two buffers serve while every
@@ -15,7 +16,6 @@
 #include <span>
 #include <vector>
 
-#include "platform/linux/scaling/surface_scaler.h"
 #include "platform/linux/wayland/shm_buffer.h"
 #include "platform/software_device/frame.h"
 #include "platform/software_device/frame_presenter.h"
@@ -26,8 +26,7 @@ namespace vintrel::linux_backend::wayland {
 
 class SharedFrame {
  public:
-  // `rgb565`: the compositor takes R5G6B5 buffers.
-  SharedFrame(wl_shm* shm, bool rgb565);
+  explicit SharedFrame(wl_shm* shm) : shm_(shm) {}
   SharedFrame(const SharedFrame&) = delete;
   SharedFrame& operator=(const SharedFrame&) = delete;
 
@@ -53,11 +52,8 @@ class SharedFrame {
   void Draw(const software_device::Frame& frame, Slot& slot);
 
   wl_shm* shm_;
-  bool rgb565_;
   std::size_t mostBuffers_ = 2;
   std::vector<Slot> slots_;
-  SurfaceScaler scaler_;  // XRGB: the frame at its own size
-  std::vector<ScreenRect> drawn_;
 };
 
 }  // namespace vintrel::linux_backend::wayland

@@ -14,11 +14,9 @@
 
 namespace vintrel::linux_backend::wayland {
 
-std::unique_ptr<ShmBuffer> ShmBuffer::Create(wl_shm* shm, int width, int height, Format format, std::string& failure) {
+std::unique_ptr<ShmBuffer> ShmBuffer::Create(wl_shm* shm, int width, int height, std::string& failure) {
   const std::string size = std::to_string(width) + " x " + std::to_string(height);
-  const int bytesPerPixel = format == Format::Rgb565 ? 2 : 4;
-  const std::size_t bytes = static_cast<std::size_t>(std::max(width, 0)) * static_cast<std::size_t>(std::max(height, 0)) *
-                            static_cast<std::size_t>(bytesPerPixel);
+  const std::size_t bytes = static_cast<std::size_t>(std::max(width, 0)) * static_cast<std::size_t>(std::max(height, 0)) * 4;
   // A pool's size and a buffer's pitch are 32-bit in the protocol.
   if (width <= 0 || height <= 0 || bytes > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
     failure = "No buffer for the saver window's pixels can be that large (" + size + ")";
@@ -32,7 +30,6 @@ std::unique_ptr<ShmBuffer> ShmBuffer::Create(wl_shm* shm, int width, int height,
   std::unique_ptr<ShmBuffer> self(new ShmBuffer());
   self->width_ = width;
   self->height_ = height;
-  self->bytesPerPixel_ = bytesPerPixel;
   self->size_ = bytes;
   // Closed on every path: the pool keeps its own reference.
   const OwnedFd file(memfd_create("vintrel-frame", MFD_CLOEXEC | MFD_ALLOW_SEALING));
@@ -47,8 +44,7 @@ std::unique_ptr<ShmBuffer> ShmBuffer::Create(wl_shm* shm, int width, int height,
   // The size can't change under the compositor's mapping.
   fcntl(file.Get(), F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_SEAL);
   wl_shm_pool* pool = wl_shm_create_pool(shm, file.Get(), static_cast<std::int32_t>(self->size_));
-  self->buffer_ = wl_shm_pool_create_buffer(pool, 0, width, height, self->Pitch(),
-                                            format == Format::Rgb565 ? WL_SHM_FORMAT_RGB565 : WL_SHM_FORMAT_XRGB8888);
+  self->buffer_ = wl_shm_pool_create_buffer(pool, 0, width, height, self->Pitch(), WL_SHM_FORMAT_XRGB8888);
   wl_shm_pool_destroy(pool);  // the buffer keeps the memory
   static constexpr wl_buffer_listener kListener{Released};
   wl_buffer_add_listener(self->buffer_, &kListener, self.get());

@@ -1,7 +1,7 @@
 #pragma once
-// One wl_shm buffer of pixels in memory shared with the compositor: 32-bit
-// XRGB, opaque (the unused byte is 0xFF, as screenshot and screencast tools
-// that read it as alpha expect), or 16-bit R5G6B5. Once attached and committed it is the compositor's until it
+// One wl_shm buffer of 32-bit XRGB pixels in memory shared with the
+// compositor, opaque: the unused byte is 0xFF, as screenshot and screencast
+// tools that read it as alpha expect. Once attached and committed it is the compositor's until it
 // says it released it: only then is it drawn into again.
 
 #include <cstdint>
@@ -15,17 +15,10 @@ namespace vintrel::linux_backend::wayland {
 
 class ShmBuffer {
  public:
-  // XRGB8888, every compositor's; or the frame's own R5G6B5, where the
-  // compositor takes it (16 bits a pixel, no unused byte).
-  enum class Format { Xrgb8888, Rgb565 };
-
   // Null when the memory can't be had; `failure` then says why, as the
   // saver's message says it (out of memory, the file-size limit, a buffer
   // larger than the protocol can tell).
-  static std::unique_ptr<ShmBuffer> Create(wl_shm* shm, int width, int height, std::string& failure) {
-    return Create(shm, width, height, Format::Xrgb8888, failure);
-  }
-  static std::unique_ptr<ShmBuffer> Create(wl_shm* shm, int width, int height, Format format, std::string& failure);
+  static std::unique_ptr<ShmBuffer> Create(wl_shm* shm, int width, int height, std::string& failure);
 
   ShmBuffer(const ShmBuffer&) = delete;
   ShmBuffer& operator=(const ShmBuffer&) = delete;
@@ -35,7 +28,7 @@ class ShmBuffer {
   [[nodiscard]] std::uint32_t* Pixels() const noexcept { return pixels_; }
   [[nodiscard]] int Width() const noexcept { return width_; }
   [[nodiscard]] int Height() const noexcept { return height_; }
-  [[nodiscard]] int Pitch() const noexcept { return width_ * bytesPerPixel_; }
+  [[nodiscard]] int Pitch() const noexcept { return width_ * 4; }
 
   [[nodiscard]] bool Busy() const noexcept { return busy_; }
   // Attached and committed: the compositor's until it lets go.
@@ -55,7 +48,6 @@ class ShmBuffer {
   std::size_t size_ = 0;
   int width_ = 0;
   int height_ = 0;
-  int bytesPerPixel_ = 4;
   bool busy_ = false;
 };
 

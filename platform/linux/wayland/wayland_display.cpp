@@ -82,13 +82,6 @@ void WmBasePing(void*, xdg_wm_base* base, std::uint32_t serial) { xdg_wm_base_po
 
 }  // namespace
 
-// The formats the compositor takes in shared memory, told as wl_shm is bound.
-struct ShmFormats {
-  static void Format(void* data, wl_shm*, std::uint32_t format) {
-    if (format == WL_SHM_FORMAT_RGB565) static_cast<Display*>(data)->shmRgb565_ = true;
-  }
-};
-
 // An output's "done" ends a description: its display learns the outputs
 // changed (a friend, for the count it keeps).
 struct OutputDone {
@@ -182,8 +175,6 @@ void Display::Global(void* data, wl_registry* registry, std::uint32_t name, cons
     self.compositor_ = BindGlobal<wl_compositor>(registry, name, &wl_compositor_interface, version, kCompositorVersion);
   } else if (is(wl_shm_interface) && self.shm_ == nullptr) {
     self.shm_ = BindGlobal<wl_shm>(registry, name, &wl_shm_interface, version, kShmVersion);
-    static constexpr wl_shm_listener kShm{ShmFormats::Format};
-    wl_shm_add_listener(self.shm_, &kShm, &self);
   } else if (is(wl_seat_interface) && !self.seat_->Bound()) {
     self.seat_->Bind(BindGlobal<wl_seat>(registry, name, &wl_seat_interface, version, Seat::kVersion),
                      std::min(version, Seat::kVersion));

@@ -82,8 +82,6 @@ class Display {
   [[nodiscard]] wl_display* Get() const noexcept { return display_; }
   [[nodiscard]] wl_compositor* Compositor() const noexcept { return compositor_; }
   [[nodiscard]] wl_shm* Shm() const noexcept { return shm_; }
-  // Whether shared-memory buffers may be R5G6B5 (the compositor said so).
-  [[nodiscard]] bool ShmTakesRgb565() const noexcept { return shmRgb565_; }
   [[nodiscard]] zwlr_layer_shell_v1* LayerShell() const noexcept { return layerShell_; }
   [[nodiscard]] xdg_wm_base* WmBase() const noexcept { return wmBase_; }
   // Null where the compositor doesn't offer them.
@@ -123,7 +121,6 @@ class Display {
   wl_registry* registry_ = nullptr;
   wl_compositor* compositor_ = nullptr;
   wl_shm* shm_ = nullptr;
-  bool shmRgb565_ = false;
   zwlr_layer_shell_v1* layerShell_ = nullptr;
   xdg_wm_base* wmBase_ = nullptr;
   wl_subcompositor* subcompositor_ = nullptr;
@@ -136,7 +133,6 @@ class Display {
   std::uint64_t outputsGeneration_ = 0;
 
   friend struct OutputDone;
-  friend struct ShmFormats;
 };
 
 }  // namespace vintrel::linux_backend::wayland

@@ -340,11 +340,10 @@ case_sigterm_closes_the_set_up_failure_box() { # --outputs 1
   failure_box_then signal_saver TERM
 }
 # Shared memory beyond the file-size limit can't hold the frame's pixels
-# (sway scales the frame: its buffers are the frame's 640 x 480 in 16 bits,
-# 600 kB):
+# (sway scales the frame: its buffers are the frame's 640 x 480, 1.2 MB):
 # the box says so, as X11 says it runs out of memory, and the run ends.
 case_pixels_beyond_the_file_size_limit_are_told_in_the_box() { # --outputs 1
-  start bash -c 'ulimit -f 500 && exec "$0" /s' "$program"
+  start bash -c 'ulimit -f 1000 && exec "$0" /s' "$program"
   box_shows_then press_key Return
   grep -q "The file-size limit (ulimit -f) leaves no room for the saver window's pixels (640 x 480)" "$work/saver.log" ||
     fail "the box did not say why"
