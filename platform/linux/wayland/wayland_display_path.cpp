@@ -41,7 +41,7 @@ WaylandDisplayPath::WaylandDisplayPath(std::shared_ptr<wayland::Display> display
 WaylandDisplayPath::~WaylandDisplayPath() = default;
 
 std::unique_ptr<SaverWindow> WaylandDisplayPath::OpenSaverWindow(NativeFormEvents events) {
-  auto surfaces = std::make_shared<wayland::SaverSurfaces>(display_, shell_, wayland::ScalingFor(*display_));
+  auto surfaces = std::make_shared<wayland::SaverSurfaces>(display_, shell_, wayland::ScalingFor(*display_, shell_));
   // A compositor that never tells a surface its size would leave the saver
   // invisible, and nothing on the screen to end it.
   if (!surfaces->Prepare(std::chrono::steady_clock::now() + kDisplayPatience)) {

@@ -50,14 +50,15 @@ void SetOpaque(wl_compositor* compositor, wl_surface* surface) {
 
 }  // namespace
 
-Scaling ScalingFor(const Display& display) {
+Scaling ScalingFor(const Display& display, Shell shell) {
   // Measured: sway (wlroots' pixman renderer) and KWin scale a viewport's
   // buffer by the nearest pixel, the frame as crisp as the processor draws
   // it; GNOME's mutter and weston filter it linearly, which blurs the
-  // flakes. The layer shell tells the first kind from the second.
-  const bool scalesCrisply = display.LayerShell() != nullptr;
-  return scalesCrisply && display.Viewporter() != nullptr && display.Subcompositor() != nullptr ? Scaling::Compositor
-                                                                                                 : Scaling::Client;
+  // flakes. The layer shell tells the first kind from the second; its
+  // overlays are theirs, and full-screen toplevels are scaled here.
+  const bool overlays = shell == Shell::LayerOverlay && display.LayerShell() != nullptr;
+  return overlays && display.Viewporter() != nullptr && display.Subcompositor() != nullptr ? Scaling::Compositor
+                                                                                           : Scaling::Client;
 }
 
 // A frame's subsurface, showing the frame's own 640 x 480 pixels (the

@@ -59,7 +59,7 @@ enum class Shell { LayerOverlay, FullScreenToplevel };
 enum class Scaling { Compositor, Client };
 // The compositor where its offers allow it and its filtering keeps the
 // frame's pixels crisp; this process elsewhere.
-Scaling ScalingFor(const Display& display);
+Scaling ScalingFor(const Display& display, Shell shell);
 
 class OutputSurface {
  public:

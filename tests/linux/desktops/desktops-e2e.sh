@@ -217,6 +217,25 @@ case_kwin_a_window_opened_mid_run_ends_it() { # kwin
   a_window_opened_mid_run_ends_it
 }
 
+# Full-screen toplevels on KWin at scale 1.5 (asked for by hand): the saver
+# scales the frame itself, into buffers of the outputs' own 1920 x 1080
+# pixels at the fractional scale KWin prefers, not the 2560 x 1440 its
+# whole-number scale of 2 would give.
+case_kwin_at_scale_1_5_toplevels_have_buffers_of_the_outputs_pixels() { # kwin --size 1920x1080 --scale 1.5
+  start_input
+  WAYLAND_DEBUG=client VINTREL_DISPLAY=wayland-toplevel "$program" /s >"$work/saver.log" 2>&1 &
+  saver=$!
+  expect_every_output_covered
+  local sizes
+  sizes=$(grep -o "create_buffer(new id wl_buffer@[0-9]*, [0-9]*, [0-9]*, [0-9]*" "$work/saver.log" |
+    awk -F', ' '{ print $3 "x" $4 }' | sort -u | tr '\n' ' ')
+  [[ $sizes == "1920x1080 " ]] || fail "the saver's buffers are $sizes, not the outputs' 1920x1080"
+  grep -q "preferred_scale(180)" "$work/saver.log" || fail "KWin told no fractional scale of 1.5"
+  echo "buffers: $sizes"
+  press_key
+  expect_end 2 0 "a key"
+}
+
 case_weston_covers_every_output_then_a_key_ends_it() { # weston
   covers_every_output_then_a_key_ends_it
 }
