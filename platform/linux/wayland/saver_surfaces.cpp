@@ -128,11 +128,15 @@ bool SaverSurfaces::GaveBack() {
     reading.focused = reading.focused || surface->Surface() == focus || surface->Activated();
     reading.fullScreenLost = reading.fullScreenLost || surface->LostFullScreen();
   }
-  reading.everyOutputShown = std::all_of(display_->Outputs().begin(), display_->Outputs().end(), [&](const auto& output) {
-    return !output->described || std::any_of(surfaces_.begin(), surfaces_.end(), [&](const auto& surface) {
-      return surface->ShowsOn(output->output);
-    });
-  });
+  // Where the compositor tells no surface which outputs it shows on
+  // (cage 0.1.4 tells none), it can't be known, and is not held against it.
+  const bool told = std::any_of(surfaces_.begin(), surfaces_.end(), [](const auto& surface) { return surface->ShowsAnywhere(); });
+  reading.everyOutputShown =
+      !told || std::all_of(display_->Outputs().begin(), display_->Outputs().end(), [&](const auto& output) {
+        return !output->described || std::any_of(surfaces_.begin(), surfaces_.end(), [&](const auto& surface) {
+          return surface->ShowsOn(output->output);
+        });
+      });
   return hold_->Judge(reading, ScreenHold::Clock::now()) == ScreenHold::Verdict::GivenBack;
 }
 
