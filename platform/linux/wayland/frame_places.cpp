@@ -5,7 +5,8 @@
 
 namespace vintrel::linux_backend::wayland {
 
-std::vector<ScreenRect> FramePlaces(int surfaceWidth, int surfaceHeight, std::span<const ScreenRect> outputs) {
+std::vector<ScreenRect> FramePlaces(int surfaceWidth, int surfaceHeight,
+                                    std::span<const ScreenRect> outputs) {
   const ScreenRect whole{0, 0, surfaceWidth, surfaceHeight};
   std::vector<ScreenRect> places;
   int left = 0, top = 0, right = 0, bottom = 0;

@@ -22,7 +22,8 @@ ScreenHold::Verdict ScreenHold::Judge(const Reading& reading, Clock::time_point 
     if (reading.fullScreenLost) return GiveBack("the desktop did not keep the saver's windows full screen");
     return GiveBack("the desktop did not give the saver's full-screen windows the keyboard");
   }
-  if (reading.fullScreenLost) return GiveBack("the desktop put one of the saver's windows back from full screen");
+  if (reading.fullScreenLost)
+    return GiveBack("the desktop put one of the saver's windows back from full screen");
   if (reading.focused || !reading.keyboard) {
     unfocused_ = false;
     return verdict_;

@@ -32,9 +32,9 @@ class ScreenHold {
 
   // What the surfaces say now.
   struct Reading {
-    bool focused = false;          // one has the keyboard or is the active window
-    bool keyboard = false;         // the seat has a keyboard
-    bool fullScreenLost = false;   // one was full screen and no longer is
+    bool focused = false;           // one has the keyboard or is the active window
+    bool keyboard = false;          // the seat has a keyboard
+    bool fullScreenLost = false;    // one was full screen and no longer is
     bool everyOutputShown = false;  // every output shows one of them
   };
   enum class Verdict { Waiting, Holding, GivenBack };

@@ -45,7 +45,8 @@ void Signature(Octets& out, const std::string& value) {
   out.push_back(0);
 }
 std::uint32_t ReadU32(const std::uint8_t* at) {
-  return std::uint32_t{at[0]} | std::uint32_t{at[1]} << 8U | std::uint32_t{at[2]} << 16U | std::uint32_t{at[3]} << 24U;
+  return std::uint32_t{at[0]} | std::uint32_t{at[1]} << 8U | std::uint32_t{at[2]} << 16U |
+         std::uint32_t{at[3]} << 24U;
 }
 
 // Writes all of `bytes`, or fails.
@@ -91,7 +92,8 @@ OwnedFd Connect(const std::string& address) {
     std::memcpy(where.sun_path, path.data(), path.size());
     length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + path.size() + 1);
   } else {
-    std::memcpy(where.sun_path + 1, abstract.data(), abstract.size());  // a leading NUL: the abstract namespace
+    std::memcpy(where.sun_path + 1, abstract.data(),
+                abstract.size());  // a leading NUL: the abstract namespace
     length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + abstract.size());
   }
   OwnedFd socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
@@ -183,7 +185,8 @@ bool CallOnBus(const std::string& address, const BusMessage& call, std::chrono::
   in.erase(in.begin(), std::find(in.begin(), in.end(), '\n') + 1);
   const std::string begin = "BEGIN\r\n";
   Octets out(begin.begin(), begin.end());
-  const Octets hello = BusMessage(1, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "Hello").Bytes();
+  const Octets hello =
+      BusMessage(1, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "Hello").Bytes();
   const Octets message = call.Bytes();
   out.insert(out.end(), hello.begin(), hello.end());
   out.insert(out.end(), message.begin(), message.end());

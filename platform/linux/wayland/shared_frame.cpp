@@ -5,8 +5,8 @@
 #include <string>
 
 #include "platform/directx.h"
-#include "platform/linux/scaling/surface_scaler.h"
 #include "platform/error.h"
+#include "platform/linux/scaling/surface_scaler.h"
 
 namespace vintrel::linux_backend::wayland {
 namespace {
@@ -59,7 +59,8 @@ void SharedFrame::Draw(const Frame& frame, Slot& slot) {
       std::uint32_t* out = slot.buffer->Pixels() + static_cast<std::size_t>(y) * Frame::kWidth;
       for (int x = x0; x < x1; ++x) {
         const unsigned pixel = in[x];
-        out[x] = ShmBuffer::Pixel(SurfaceScaler::Widen5(pixel >> 11U), SurfaceScaler::Widen6((pixel >> 5U) & 0x3FU),
+        out[x] = ShmBuffer::Pixel(SurfaceScaler::Widen5(pixel >> 11U),
+                                  SurfaceScaler::Widen6((pixel >> 5U) & 0x3FU),
                                   SurfaceScaler::Widen5(pixel & 0x1FU));
       }
     }

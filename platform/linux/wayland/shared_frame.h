@@ -45,7 +45,7 @@ class SharedFrame {
  private:
   struct Slot {
     std::unique_ptr<ShmBuffer> buffer;
-    bool whole = true;  // owes a whole redraw
+    bool whole = true;                             // owes a whole redraw
     std::vector<software_device::FrameRect> owed;  // changes since it was last drawn
   };
   Slot* FreeSlot();

@@ -94,10 +94,4 @@ void SurfaceBuffers::Present(int width, int height, const Draw& draw) {
   buffer.HandOver();
 }
 
-std::size_t SurfaceBuffers::BytesHeld() const noexcept {
-  std::size_t bytes = 0;
-  for (const Slot& slot : slots_) bytes += static_cast<std::size_t>(slot.buffer->Pitch()) * slot.buffer->Height();
-  return bytes;
-}
-
 }  // namespace vintrel::linux_backend::wayland

@@ -45,13 +45,11 @@ class SurfaceBuffers {
   // drawn, asks for a frame callback and commits. Nothing when both
   // buffers are held. Throws as Reserve when no buffer can be had at all.
   void Present(int width, int height, const Draw& draw);
-  // Buffers at most of this many bytes each, their pixels at most.
-  [[nodiscard]] std::size_t BytesHeld() const noexcept;
 
  private:
   struct Slot {
     std::unique_ptr<ShmBuffer> buffer;
-    bool whole = true;  // owes a whole redraw
+    bool whole = true;                             // owes a whole redraw
     std::vector<software_device::FrameRect> owed;  // changes since it was last drawn
   };
   static void FrameDone(void* data, wl_callback* callback, std::uint32_t time);

@@ -25,9 +25,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <span>
-#include <string>
 #include <vector>
 
 #include "platform/linux/scaling/surface_scaler.h"

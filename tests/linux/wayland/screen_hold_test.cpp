@@ -14,7 +14,8 @@ using Reading = ScreenHold::Reading;
 
 const ScreenHold::Clock::time_point kShown{};
 constexpr Reading kHeld{.focused = true, .keyboard = true, .fullScreenLost = false, .everyOutputShown = true};
-constexpr Reading kUnfocused{.focused = false, .keyboard = true, .fullScreenLost = false, .everyOutputShown = true};
+constexpr Reading kUnfocused{
+    .focused = false, .keyboard = true, .fullScreenLost = false, .everyOutputShown = true};
 
 // The verdicts of a hold given these readings at these times after the show.
 struct Step {
@@ -25,18 +26,23 @@ struct Step {
 void ExpectVerdicts(bool toplevels, const std::vector<Step>& steps, const char* what) {
   ScreenHold hold(kShown, toplevels);
   for (const Step& step : steps) {
-    EXPECT_EQ(hold.Judge(step.reading, kShown + step.at), step.verdict) << what << ", at " << step.at.count() << " ms";
+    EXPECT_EQ(hold.Judge(step.reading, kShown + step.at), step.verdict)
+        << what << ", at " << step.at.count() << " ms";
   }
 }
 
 TEST(ScreenHoldTest, ToplevelsMustHoldTheScreenSoonAfterTheyAreShown) {
   Reading notEverywhere = kHeld;
   notEverywhere.everyOutputShown = false;
-  ExpectVerdicts(true, {{0ms, kUnfocused, Verdict::Waiting}, {300ms, kHeld, Verdict::Holding}}, "held a moment later");
-  ExpectVerdicts(true, {{0ms, kUnfocused, Verdict::Waiting}, {4900ms, kUnfocused, Verdict::Waiting},
-                        {5000ms, kUnfocused, Verdict::GivenBack}},
+  ExpectVerdicts(true, {{0ms, kUnfocused, Verdict::Waiting}, {300ms, kHeld, Verdict::Holding}},
+                 "held a moment later");
+  ExpectVerdicts(true,
+                 {{0ms, kUnfocused, Verdict::Waiting},
+                  {4900ms, kUnfocused, Verdict::Waiting},
+                  {5000ms, kUnfocused, Verdict::GivenBack}},
                  "never given the keyboard (GNOME's overview over them)");
-  ExpectVerdicts(true, {{100ms, notEverywhere, Verdict::Waiting}, {5000ms, notEverywhere, Verdict::GivenBack}},
+  ExpectVerdicts(true,
+                 {{100ms, notEverywhere, Verdict::Waiting}, {5000ms, notEverywhere, Verdict::GivenBack}},
                  "an output left without one (two on one output)");
   ExpectVerdicts(false, {{0ms, kUnfocused, Verdict::Waiting}, {60000ms, kUnfocused, Verdict::Waiting}},
                  "an overlay without a keyboard to hold runs on");
@@ -48,15 +54,23 @@ TEST(ScreenHoldTest, OnceHeldTheScreenIsGivenBackWhenTheKeyboardGoesElsewhere) {
   Reading putBack = kHeld;
   putBack.fullScreenLost = true;
   for (const bool toplevels : {true, false}) {
-    ExpectVerdicts(toplevels, {{0ms, kHeld, Verdict::Holding}, {1000ms, kUnfocused, Verdict::Holding},
-                               {1150ms, kUnfocused, Verdict::Holding}, {1200ms, kUnfocused, Verdict::GivenBack},
-                               {1300ms, kHeld, Verdict::GivenBack}},
+    ExpectVerdicts(toplevels,
+                   {{0ms, kHeld, Verdict::Holding},
+                    {1000ms, kUnfocused, Verdict::Holding},
+                    {1150ms, kUnfocused, Verdict::Holding},
+                    {1200ms, kUnfocused, Verdict::GivenBack},
+                    {1300ms, kHeld, Verdict::GivenBack}},
                    "another window took the keyboard: given back once the gap is past, for good");
-    ExpectVerdicts(toplevels, {{0ms, kHeld, Verdict::Holding}, {1000ms, kUnfocused, Verdict::Holding},
-                               {1100ms, kHeld, Verdict::Holding}, {1400ms, kHeld, Verdict::Holding}},
+    ExpectVerdicts(toplevels,
+                   {{0ms, kHeld, Verdict::Holding},
+                    {1000ms, kUnfocused, Verdict::Holding},
+                    {1100ms, kHeld, Verdict::Holding},
+                    {1400ms, kHeld, Verdict::Holding}},
                    "the keyboard moving between the saver's own surfaces");
-    ExpectVerdicts(toplevels, {{0ms, kHeld, Verdict::Holding}, {1000ms, noKeyboard, Verdict::Holding},
-                               {9000ms, noKeyboard, Verdict::Holding}},
+    ExpectVerdicts(toplevels,
+                   {{0ms, kHeld, Verdict::Holding},
+                    {1000ms, noKeyboard, Verdict::Holding},
+                    {9000ms, noKeyboard, Verdict::Holding}},
                    "the keyboard unplugged (wtype's virtual one gone) is no loss");
   }
   ExpectVerdicts(true, {{0ms, kHeld, Verdict::Holding}, {500ms, putBack, Verdict::GivenBack}},

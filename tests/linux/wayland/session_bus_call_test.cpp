@@ -28,8 +28,8 @@ class OwnBus {
     std::filesystem::create_directories(folder_);
     address_ = "unix:path=" + (folder_ / "bus").string();
     const std::string listen = "--address=" + address_;
-    char* argv[] = {const_cast<char*>("dbus-daemon"), const_cast<char*>("--session"), const_cast<char*>("--nofork"),
-                    const_cast<char*>(listen.c_str()), nullptr};
+    char* argv[] = {const_cast<char*>("dbus-daemon"), const_cast<char*>("--session"),
+                    const_cast<char*>("--nofork"), const_cast<char*>(listen.c_str()), nullptr};
     if (posix_spawnp(&pid_, "dbus-daemon", nullptr, nullptr, argv, environ) != 0) pid_ = -1;
     for (int tries = 0; tries < 200 && !std::filesystem::exists(folder_ / "bus"); ++tries) {
       std::this_thread::sleep_for(10ms);
@@ -65,9 +65,9 @@ TEST(SessionBusCallTest, TheBusAnswersACallItCanRouteAndOneToANameNoOneHas) {
   const OwnBus bus;
   ASSERT_TRUE(bus.Running()) << "no dbus-daemon could be started";
   // The bus's own interface: a reply.
-  EXPECT_TRUE(CallOnBus(bus.Address(), BusMessage(2, "org.freedesktop.DBus", "/org/freedesktop/DBus",
-                                                  "org.freedesktop.DBus", "GetId"),
-                        2s));
+  EXPECT_TRUE(CallOnBus(
+      bus.Address(),
+      BusMessage(2, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "GetId"), 2s));
   // GNOME Shell's, with no GNOME Shell: an error, which is an answer too,
   // at once (the call starts no service).
   const auto before = std::chrono::steady_clock::now();
