@@ -168,8 +168,25 @@ def texels_under(backdrop, slack):
     return rows, columns
 
 
-def classify(frame, backdrop, flakes, slack):
+def shown_by_reads(window):
+    """Per frame column and row, the frame pixel that the screenshot's pixel
+    read for it shows under nearest-pixel scaling: itself where the fit is
+    at least the frame's size; below it (a small preview pane) often a
+    neighbour, as a downscale leaves frame pixels out. Identity without a
+    window."""
+    if window is None:
+        return list(range(WIDTH)), list(range(HEIGHT))
+    _, _, fw, fh = fit_keeping_aspect(window[2], window[3])
+
+    def shown(size, fitted):
+        reads = [min(fitted - 1, (2 * k + 1) * fitted // (2 * size)) for k in range(size)]
+        return [min(size - 1, (2 * t + 1) * size // (2 * fitted)) for t in reads]
+    return shown(WIDTH, fw), shown(HEIGHT, fh)
+
+
+def classify(frame, backdrop, flakes, slack, shown=None):
     rows, columns = texels_under(backdrop, slack)
+    shown_columns, shown_rows = shown if shown is not None else (list(range(WIDTH)), list(range(HEIGHT)))
     counts = dict.fromkeys(('band_black', 'band_flake', 'band_other', 'backdrop', 'flake', 'other'), 0)
 
     def is_flake(r, g, b):
@@ -180,16 +197,19 @@ def classify(frame, backdrop, flakes, slack):
 
     for y in range(HEIGHT):
         line = frame[3 * y * WIDTH:3 * (y + 1) * WIDTH]
-        if y < BAND:
+        # Each read pixel is judged by the frame pixel it shows.
+        sy = shown_rows[y]
+        if sy < BAND:
             for x in range(WIDTH):
                 counts[band_pixel(*line[3 * x:3 * x + 3])] += 1
             continue
-        texel_rows = [backdrop.rows[v] for v in rows[y - BAND]]
+        texel_rows = [backdrop.rows[v] for v in rows[sy - BAND]]
         for x in range(WIDTH):
             r, g, b = line[3 * x], line[3 * x + 1], line[3 * x + 2]
-            if x < BAND:
+            sx = shown_columns[x]
+            if sx < BAND:
                 kind = band_pixel(r, g, b)
-            elif any(near(r, g, b, row[u]) for row in texel_rows for u in columns[x - BAND]):
+            elif any(near(r, g, b, row[u]) for row in texel_rows for u in columns[sx - BAND]):
                 kind = 'backdrop'
             else:
                 kind = 'flake' if is_flake(r, g, b) else 'other'
@@ -260,7 +280,7 @@ def main():
         return 2
     found = []
     for index, (path, frame) in enumerate(zip(options.screenshots, frames)):
-        counts = classify(frame, backdrop, flakes, options.slack)
+        counts = classify(frame, backdrop, flakes, options.slack, shown_by_reads(options.window))
         print(f'{path}: ' + ' '.join(f'{name}={value}' for name, value in counts.items()))
         found += [f'{path}: {what}' for what in shortcomings(counts, options)]
         if bars is not None and bars[index] > 0:

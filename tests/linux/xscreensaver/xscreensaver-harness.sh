@@ -131,5 +131,13 @@ xss_cleanup() {
     done
     userdel "$xss_user" 2>/dev/null || true
   fi
-  [[ -z $xss_home ]] || rm -rf "$xss_home"
+  if [[ -n $xss_home ]]; then
+    # FUSE mounts the session's helpers left in its HOME (where the desktop
+    # packages are installed: the document portal, gvfs), lazily.
+    local mount
+    for mount in $(awk -v home="$xss_home/" 'index($2, home) == 1 { print $2 }' /proc/self/mounts); do
+      umount -l "$mount" 2>/dev/null || true
+    done
+    rm -rf "$xss_home"
+  fi
 }
