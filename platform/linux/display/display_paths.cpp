@@ -40,6 +40,19 @@ DisplayPaths::DisplayPaths(DisplayPathTable table, std::string_view asked) : tab
   asked_ = const_cast<DisplayPathRow*>(*row);
 }
 
+namespace {
+
+// The failures so far and one more, as one error of the last one's number:
+// their texts in order, a runtime text they share said once.
+Error AlsoFailed(const Error& before, const Error& after) {
+  const std::string shared = std::string(RuntimeErrorText(after.Number())) + ": ";
+  std::string more = after.Description();
+  if (before.Number() == after.Number() && more.rfind(shared, 0) == 0) more.erase(0, shared.size());
+  return Error(after.Number(), before.Description() + "; " + more);
+}
+
+}  // namespace
+
 std::unique_ptr<DisplayPath> DisplayPaths::Open(const DisplayPathContext& context) {
   if (context.hostWindow) {
     for (const auto& row : table_) {
@@ -50,16 +63,19 @@ std::unique_ptr<DisplayPath> DisplayPaths::Open(const DisplayPathContext& contex
   if (asked_ != nullptr) {
     return asked_->Open(context);
   }
-  std::optional<Error> lastFailure;
+  // Every row's reason is told: the first may be the one that matters (a
+  // Wayland compositor without a seat) where the last is only what the
+  // fallback found (no X display).
+  std::optional<Error> failures;
   for (const auto& row : table_) {
     if (!row->Automatic() || !row->Offered()) continue;
     try {
       return row->Open(context);
     } catch (const Error& failure) {
-      lastFailure = failure;
+      failures = failures ? AlsoFailed(*failures, failure) : failure;
     }
   }
-  throw lastFailure ? *lastFailure : RuntimeError(kErrDeviceUnavailable, "no display is set");
+  throw failures ? *failures : RuntimeError(kErrDeviceUnavailable, "no display is set");
 }
 
 std::unique_ptr<DisplayPath> DisplayPaths::OpenForBoxes(const DisplayPathContext& context) {

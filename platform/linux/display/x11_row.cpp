@@ -43,9 +43,13 @@ class X11DisplayPathRow final : public DisplayPathRow {
   // window twice, and each ask would wait the whole patience again.
   void RequireAnsweringDisplay() {
     if (!verdict_) {
+      // Without a display named, no X display can be opened: said now, so
+      // that it joins what the rows before found (a Wayland compositor
+      // without a seat, say) instead of failing later on its own.
       const char* display = std::getenv("DISPLAY");
-      verdict_ = display != nullptr && *display != '\0' ? DisplayThatDoesNotAnswer(display, kDisplayPatience)
-                                                        : std::string();
+      verdict_ = display == nullptr ? "DISPLAY is not set"
+                 : *display == '\0' ? "DISPLAY is empty"
+                                     : DisplayThatDoesNotAnswer(display, kDisplayPatience);
     }
     if (!verdict_->empty()) {
       throw RuntimeError(kErrDeviceUnavailable, "cannot open the display: " + *verdict_);

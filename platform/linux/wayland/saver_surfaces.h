@@ -1,14 +1,19 @@
 #pragma once
 // The saver's surfaces on a Wayland desktop: one per output while shown,
 // following outputs as they come and go, each showing the whole frame at
-// its own fit.
+// its own fit. Full-screen toplevels hold the screen or give it back
+// (screen_hold.h).
 
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <string>
 #include <span>
 #include <vector>
 
+#include "platform/linux/wayland/screen_hold.h"
+#include "platform/linux/wayland/shared_frame.h"
 #include "platform/linux/wayland/wayland_output_surface.h"
 
 namespace vintrel::linux_backend::wayland {
@@ -17,7 +22,7 @@ class Display;
 
 class SaverSurfaces {
  public:
-  SaverSurfaces(std::shared_ptr<Display> display, Shell shell);
+  SaverSurfaces(std::shared_ptr<Display> display, Shell shell, Scaling scaling);
   SaverSurfaces(const SaverSurfaces&) = delete;
   SaverSurfaces& operator=(const SaverSurfaces&) = delete;
   ~SaverSurfaces();
@@ -40,6 +45,11 @@ class SaverSurfaces {
   void FollowOutputs();
   // The desktop asked a surface to close (a toplevel's close).
   [[nodiscard]] bool CloseAsked() const;
+  // Toplevels: whether they gave the screen back, judged now from what the
+  // compositor told them.
+  bool GaveBack();
+  // Why they did, the first time it is asked; empty after that.
+  std::string TakeWhyGivenBack();
   // A surface could not be given a buffer: the run can't go on.
   [[nodiscard]] bool CannotPresent() const noexcept { return cannotPresent_; }
 
@@ -51,6 +61,10 @@ class SaverSurfaces {
  private:
   std::shared_ptr<Display> display_;
   Shell shell_;
+  Scaling scaling_;
+  std::unique_ptr<SharedFrame> shared_;  // the frame's own pixels, where the compositor scales them
+  std::optional<ScreenHold> hold_;  // toplevels, while shown
+  bool whyTold_ = false;
   bool wanted_ = false;  // surfaces exist: prepared or shown
   bool shown_ = false;
   bool cannotPresent_ = false;

@@ -1,6 +1,7 @@
 #pragma once
 // One wl_shm buffer of 32-bit XRGB pixels in memory shared with the
-// compositor. Once attached and committed it is the compositor's until it
+// compositor, opaque: the unused byte is 0xFF, as screenshot and screencast
+// tools that read it as alpha expect. Once attached and committed it is the compositor's until it
 // says it released it: only then is it drawn into again.
 
 #include <cstdint>
@@ -33,9 +34,9 @@ class ShmBuffer {
   // Attached and committed: the compositor's until it lets go.
   void HandOver() noexcept { busy_ = true; }
 
-  // The XRGB pixel of 8-bit red, green, blue.
+  // The XRGB pixel of 8-bit red, green, blue, its unused byte 0xFF.
   static std::uint32_t Pixel(std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
-    return (std::uint32_t{red} << 16U) | (std::uint32_t{green} << 8U) | blue;
+    return 0xFF000000U | (std::uint32_t{red} << 16U) | (std::uint32_t{green} << 8U) | blue;
   }
 
  private:

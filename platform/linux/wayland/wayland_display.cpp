@@ -12,6 +12,10 @@
 #include "platform/linux/wayland/wayland_log.h"
 #include "platform/linux/wayland/wayland_seat.h"
 #include "platform/linux/wayland/layer_shell_protocol.h"
+#include "fractional-scale-v1-client-protocol.h"
+#include "viewporter-client-protocol.h"
+#include "xdg-activation-v1-client-protocol.h"
+#include "xdg-output-unstable-v1-client-protocol.h"
 #include "xdg-shell-client-protocol.h"
 
 namespace vintrel::linux_backend::wayland {
@@ -23,6 +27,11 @@ constexpr std::uint32_t kShmVersion = 1;
 constexpr std::uint32_t kOutputVersion = 2;  // scale and done
 constexpr std::uint32_t kLayerShellVersion = 1;
 constexpr std::uint32_t kWmBaseVersion = 1;
+constexpr std::uint32_t kSubcompositorVersion = 1;
+constexpr std::uint32_t kViewporterVersion = 1;
+constexpr std::uint32_t kFractionalScaleVersion = 1;
+constexpr std::uint32_t kActivationVersion = 1;
+constexpr std::uint32_t kXdgOutputVersion = 2;  // its "done" is wl_output's from version 3 on
 
 template <typename Proxy>
 Proxy* BindGlobal(wl_registry* registry, std::uint32_t name, const wl_interface* interface, std::uint32_t offered,
@@ -32,8 +41,28 @@ Proxy* BindGlobal(wl_registry* registry, std::uint32_t name, const wl_interface*
 
 Output& OutputOf(void* data) { return *static_cast<Output*>(data); }
 
-void OutputGeometry(void*, wl_output*, std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
-                    const char*, const char*, std::int32_t) {}
+void OutputGeometry(void* data, wl_output*, std::int32_t x, std::int32_t y, std::int32_t, std::int32_t, std::int32_t,
+                    const char*, const char*, std::int32_t) {
+  OutputOf(data).positionX = x;
+  OutputOf(data).positionY = y;
+}
+
+// xdg-output's description of an output ends with wl_output's own "done".
+struct XdgOutputEvents {
+  static void Position(void* data, zxdg_output_v1*, std::int32_t x, std::int32_t y) {
+    OutputOf(data).logicalX = x;
+    OutputOf(data).logicalY = y;
+  }
+  static void Size(void* data, zxdg_output_v1*, std::int32_t width, std::int32_t height) {
+    Output& output = OutputOf(data);
+    output.logicalWidth = width;
+    output.logicalHeight = height;
+    output.logicalKnown = width > 0 && height > 0;
+  }
+  // Before version 3 it has a "done" of its own, which ends a change too.
+  static void Done(void* data, zxdg_output_v1*);
+  static void Text(void*, zxdg_output_v1*, const char*) {}
+};
 
 struct OutputEvents {
   static void Mode(void* data, wl_output*, std::uint32_t flags, std::int32_t width, std::int32_t height,
@@ -127,6 +156,11 @@ Display::~Display() {
     }
   }
   if (wmBase_ != nullptr) xdg_wm_base_destroy(wmBase_);
+  if (subcompositor_ != nullptr) wl_subcompositor_destroy(subcompositor_);
+  if (viewporter_ != nullptr) wp_viewporter_destroy(viewporter_);
+  if (fractionalScale_ != nullptr) wp_fractional_scale_manager_v1_destroy(fractionalScale_);
+  if (activation_ != nullptr) xdg_activation_v1_destroy(activation_);
+  if (xdgOutputs_ != nullptr) zxdg_output_manager_v1_destroy(xdgOutputs_);
   if (shm_ != nullptr) wl_shm_destroy(shm_);
   if (compositor_ != nullptr) wl_compositor_destroy(compositor_);
   if (registry_ != nullptr) wl_registry_destroy(registry_);
@@ -153,7 +187,32 @@ void Display::Global(void* data, wl_registry* registry, std::uint32_t name, cons
     static constexpr xdg_wm_base_listener kWmBase{WmBasePing};
     self.wmBase_ = BindGlobal<xdg_wm_base>(registry, name, &xdg_wm_base_interface, version, kWmBaseVersion);
     xdg_wm_base_add_listener(self.wmBase_, &kWmBase, &self);
+  } else if (is(wl_subcompositor_interface) && self.subcompositor_ == nullptr) {
+    self.subcompositor_ =
+        BindGlobal<wl_subcompositor>(registry, name, &wl_subcompositor_interface, version, kSubcompositorVersion);
+  } else if (is(wp_viewporter_interface) && self.viewporter_ == nullptr) {
+    self.viewporter_ = BindGlobal<wp_viewporter>(registry, name, &wp_viewporter_interface, version, kViewporterVersion);
+  } else if (is(wp_fractional_scale_manager_v1_interface) && self.fractionalScale_ == nullptr) {
+    self.fractionalScale_ = BindGlobal<wp_fractional_scale_manager_v1>(
+        registry, name, &wp_fractional_scale_manager_v1_interface, version, kFractionalScaleVersion);
+  } else if (is(xdg_activation_v1_interface) && self.activation_ == nullptr) {
+    self.activation_ =
+        BindGlobal<xdg_activation_v1>(registry, name, &xdg_activation_v1_interface, version, kActivationVersion);
+  } else if (is(zxdg_output_manager_v1_interface) && self.xdgOutputs_ == nullptr) {
+    self.xdgOutputs_ =
+        BindGlobal<zxdg_output_manager_v1>(registry, name, &zxdg_output_manager_v1_interface, version, kXdgOutputVersion);
+    // Outputs bound before it learn their logical place now.
+    for (const auto& output : self.outputs_) self.FollowLogicalPlace(*output);
   }
+}
+
+void Display::FollowLogicalPlace(Output& output) {
+  if (xdgOutputs_ == nullptr || output.xdgOutput != nullptr) return;
+  static constexpr zxdg_output_v1_listener kXdgOutput{XdgOutputEvents::Position, XdgOutputEvents::Size,
+                                                      XdgOutputEvents::Done, XdgOutputEvents::Text,
+                                                      XdgOutputEvents::Text};
+  output.xdgOutput = zxdg_output_manager_v1_get_xdg_output(xdgOutputs_, output.output);
+  zxdg_output_v1_add_listener(output.xdgOutput, &kXdgOutput, &output);
 }
 
 void Display::AddOutput(std::uint32_t name, std::uint32_t version) {
@@ -165,12 +224,15 @@ void Display::AddOutput(std::uint32_t name, std::uint32_t version) {
                                                 OutputEvents::Text, OutputEvents::Text};
   wl_output_add_listener(output->output, &kListener, output.get());
   output->display = this;
+  FollowLogicalPlace(*output);
   if (version < kOutputVersion) {
     output->described = true;  // no "done" will come
   }
   outputs_.push_back(std::move(output));
   ++outputsGeneration_;
 }
+
+void XdgOutputEvents::Done(void* data, zxdg_output_v1*) { OutputDone::Done(data, nullptr); }
 
 void OutputDone::Done(void* data, wl_output*) {
   Output& output = OutputOf(data);
@@ -189,6 +251,7 @@ void Display::GlobalRemove(void* data, wl_registry*, std::uint32_t name) {
 }
 
 Output::~Output() {
+  if (xdgOutput != nullptr) zxdg_output_v1_destroy(xdgOutput);
   if (output != nullptr) {
     if (wl_proxy_get_version(reinterpret_cast<wl_proxy*>(output)) >= WL_OUTPUT_RELEASE_SINCE_VERSION) {
       wl_output_release(output);

@@ -1,6 +1,7 @@
 #include "platform/linux/wayland/wayland_display_path.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 
 #include "platform/error.h"
@@ -40,7 +41,7 @@ WaylandDisplayPath::WaylandDisplayPath(std::shared_ptr<wayland::Display> display
 WaylandDisplayPath::~WaylandDisplayPath() = default;
 
 std::unique_ptr<SaverWindow> WaylandDisplayPath::OpenSaverWindow(NativeFormEvents events) {
-  auto surfaces = std::make_shared<wayland::SaverSurfaces>(display_, shell_);
+  auto surfaces = std::make_shared<wayland::SaverSurfaces>(display_, shell_, wayland::ScalingFor(*display_, shell_));
   // A compositor that never tells a surface its size would leave the saver
   // invisible, and nothing on the screen to end it.
   if (!surfaces->Prepare(std::chrono::steady_clock::now() + kDisplayPatience)) {
@@ -63,6 +64,12 @@ void WaylandDisplayPath::Pump(std::span<const SaverWindow* const> windows, bool 
     if (const auto surfaces = known.lock()) {
       surfaces->FollowOutputs();
       closeAsked = closeAsked || surfaces->CloseAsked() || surfaces->CannotPresent();
+      if (surfaces->GaveBack()) {
+        closeAsked = true;
+        if (const std::string why = surfaces->TakeWhyGivenBack(); !why.empty()) {
+          std::fprintf(stderr, "vintrel: %s: the saver ends\n", why.c_str());
+        }
+      }
     }
   }
   // A press that no run reads (none is polling the input) closes the window.

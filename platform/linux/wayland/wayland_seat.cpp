@@ -12,11 +12,15 @@ struct SeatListeners {
 
   // The keyboard: only raw key codes are read, so the keymap is not needed.
   static void Keymap(void*, wl_keyboard*, std::uint32_t, std::int32_t fd, std::uint32_t) { close(fd); }
-  static void KeyboardEnter(void* data, wl_keyboard*, std::uint32_t, wl_surface*, wl_array* keys) {
+  static void KeyboardEnter(void* data, wl_keyboard*, std::uint32_t, wl_surface* surface, wl_array* keys) {
+    Of(data).keyboardFocus_ = surface;
     const auto* first = static_cast<const std::uint32_t*>(keys->data);
     Of(data).state_.KeyboardEnter(std::span<const std::uint32_t>(first, keys->size / sizeof(std::uint32_t)));
   }
-  static void KeyboardLeave(void* data, wl_keyboard*, std::uint32_t, wl_surface*) { Of(data).state_.KeyboardLeave(); }
+  static void KeyboardLeave(void* data, wl_keyboard*, std::uint32_t, wl_surface*) {
+    Of(data).keyboardFocus_ = nullptr;
+    Of(data).state_.KeyboardLeave();
+  }
   static void Key(void* data, wl_keyboard*, std::uint32_t, std::uint32_t, std::uint32_t key, std::uint32_t state) {
     Of(data).state_.Key(key, state == WL_KEYBOARD_KEY_STATE_PRESSED);
   }
@@ -105,6 +109,7 @@ void Seat::Capabilities(void* data, wl_seat* seat, std::uint32_t capabilities) {
   } else if (!keyboard && self.keyboard_ != nullptr) {
     Release(self.keyboard_, self.version_);
     self.keyboard_ = nullptr;
+    self.keyboardFocus_ = nullptr;
     self.state_.KeyboardLeave();
   }
   if (pointer && self.pointer_ == nullptr) {

@@ -11,6 +11,7 @@
 struct wl_seat;
 struct wl_keyboard;
 struct wl_pointer;
+struct wl_surface;
 
 namespace vintrel::linux_backend::wayland {
 
@@ -29,6 +30,10 @@ class Seat {
   [[nodiscard]] bool Bound() const noexcept { return seat_ != nullptr; }
 
   [[nodiscard]] WaylandInputState& State() noexcept { return state_; }
+  // The surface the keyboard is on (null: none of this client's), and
+  // whether the seat has a keyboard at all.
+  [[nodiscard]] wl_surface* KeyboardFocus() const noexcept { return keyboardFocus_; }
+  [[nodiscard]] bool HasKeyboard() const noexcept { return keyboard_ != nullptr; }
   // Whether the pointer shows over the saver's surfaces (hidden by default).
   void SetCursorVisible(bool visible);
 
@@ -40,6 +45,7 @@ class Seat {
   std::uint32_t version_ = 0;
   wl_keyboard* keyboard_ = nullptr;
   wl_pointer* pointer_ = nullptr;
+  wl_surface* keyboardFocus_ = nullptr;
   WaylandInputState state_;
   bool cursorVisible_ = false;
   std::uint32_t enterSerial_ = 0;

@@ -120,9 +120,9 @@ TEST_F(DisplayPathsTest, AutomaticallyTheFirstOfferedRowThatOpensIsTaken) {
   }
 }
 
-TEST_F(DisplayPathsTest, WhenNoRowCanServeTheLastReasonIsRaised) {
+TEST_F(DisplayPathsTest, WhenNoRowCanServeEveryTriedRowsReasonIsRaisedInOrder) {
   DisplayPaths paths = Choice({{"a", true, true, false}, {"b", true, true, false}, {"c", true, false}}, "");
-  EXPECT_EQ(FailureOf([&] { paths.Open({}); }), "Device unavailable: b can't serve");
+  EXPECT_EQ(FailureOf([&] { paths.Open({}); }), "Device unavailable: a can't serve; b can't serve");
 }
 
 TEST_F(DisplayPathsTest, ARowAskedForByHandIsTheOnlyOneTried) {

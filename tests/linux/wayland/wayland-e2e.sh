@@ -276,6 +276,21 @@ case_the_toplevel_path_covers_both_outputs() { # --outputs 2
   expect_end 1 0 "a key"
 }
 
+# sway keeps the keyboard with the overlay when a window opens beneath it:
+# every output stays covered, and keys still end the run.
+case_a_window_opened_mid_run_stays_beneath_and_a_key_ends_it() { # --outputs 2
+  start_saver
+  expect_frame_on 1 2
+  GDK_BACKEND=wayland "$program" /c >"$work/window.log" 2>&1 &
+  local window=$!
+  wait_until 30 has_view "$window" xdg_shell "Vintrel Setup" || fail "no window opened: $(views)"
+  expect_running 1 "a window opened beneath"
+  expect_frame_on 1 2
+  press_key space
+  expect_end 1 0 "a key with the window open beneath"
+  kill "$window"
+}
+
 # The vintrel processes swayidle started.
 idle_savers() { pgrep -f "^$program /s\$" || true; }
 one_idle_saver() { [[ $(idle_savers | wc -l) -eq 1 ]]; }
@@ -324,12 +339,13 @@ case_the_set_up_failure_box_shows_and_enter_answers_it() { # --outputs 2
 case_sigterm_closes_the_set_up_failure_box() { # --outputs 1
   failure_box_then signal_saver TERM
 }
-# Shared memory beyond the file-size limit can't hold the outputs' pixels:
+# Shared memory beyond the file-size limit can't hold the frame's pixels
+# (sway scales the frame: its buffers are the frame's 640 x 480, 1.2 MB):
 # the box says so, as X11 says it runs out of memory, and the run ends.
 case_pixels_beyond_the_file_size_limit_are_told_in_the_box() { # --outputs 1
-  start bash -c 'ulimit -f 2000 && exec "$0" /s' "$program"
+  start bash -c 'ulimit -f 1000 && exec "$0" /s' "$program"
   box_shows_then press_key Return
-  grep -q "The file-size limit (ulimit -f) leaves no room for the saver window's pixels (1280 x 720)" "$work/saver.log" ||
+  grep -q "The file-size limit (ulimit -f) leaves no room for the saver window's pixels (640 x 480)" "$work/saver.log" ||
     fail "the box did not say why"
 }
 # A dialog module of another build is refused before it is used: the set-up

@@ -2,7 +2,8 @@
 # The Debian package, made by CPack from the build: it holds every file the
 # install layout names, lintian finds no error in it, and once installed with
 # dpkg the standalone saver runs from the menu's command and XScreenSaver
-# finds and runs the display mode by its name alone. Purged at the end.
+# finds and runs the display mode by its name alone, and MATE's screen saver
+# lists and hosts its theme. Purged at the end.
 # Usage (on a 640 x 480 Xvfb, as root): package.sh BUILD_DIR
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -59,6 +60,7 @@ for file in \
   "./usr/libexec/xscreensaver/vintrel -> ../vintrel/vintrel" \
   ./usr/share/xscreensaver/config/vintrel.xml \
   ./usr/share/applications/vintrel-setup.desktop \
+  ./usr/share/applications/screensavers/vintrel.desktop \
   ./usr/share/icons/hicolor/16x16/apps/vintrel.png \
   ./usr/share/icons/hicolor/32x32/apps/vintrel.png \
   ./usr/share/man/man1/vintrel.1.gz \
@@ -130,6 +132,11 @@ wait "$setup" || status=$?
 
 # XScreenSaver finds the installed display mode where it looks for hacks.
 "$here/hosted-by-xscreensaver.sh" vintrel /usr/libexec/vintrel/vintrel.bmp
+
+# MATE's screen saver lists the installed theme and hosts it.
+grep -qx 'Exec=/usr/libexec/xscreensaver/vintrel' /usr/share/applications/screensavers/vintrel.desktop ||
+  { echo "the theme MATE reads does not run the link in XScreenSaver's folder" >&2; exit 1; }
+"$here/hosted-by-mate.sh" /usr/libexec/vintrel/vintrel.bmp
 
 dpkg_waiting --purge vintrel
 installed=
