@@ -1,7 +1,4 @@
 #include "platform/linux/x11/server_scaled_presenter.h"
-
-#include <poll.h>
-
 #include <algorithm>
 #include <array>
 #include <chrono>
@@ -25,6 +22,7 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/Xrender.h>
 
+#include "platform/linux/x11/put_wait.h"
 #include "platform/linux/x11/window_to_draw_in.h"
 #include "platform/linux/x11/x11_error_trap.h"
 #include "platform/linux/x11/x11_image.h"
@@ -250,36 +248,13 @@ struct ServerScaledPresenter::Connection {
   }
 
   void ReadEvents() {
-    while (XPending(display.get()) > 0) {
-      XEvent event;
-      XNextEvent(display.get(), &event);
-      Handle(event);
-    }
+    ReadPendingEvents(display.get(), [this](const XEvent& event) { Handle(event); });
   }
 
   bool WaitForPut() {
-    if (!image || !image->Busy()) return true;
-    const auto deadline =
-        std::chrono::steady_clock::now() + std::chrono::milliseconds(kMostPutWaitMilliseconds);
-    while (true) {
-      while (XPending(display.get()) > 0) {
-        XEvent event;
-        XNextEvent(display.get(), &event);
-        if (event.type == completionEvent) {
-          image->NoteDone();
-          return true;
-        }
-        Handle(event);
-      }
-      if (errors->LastError() != 0) {
-        image->NoteDone();
-        return true;
-      }
-      const auto left =
-          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-      pollfd connection{ConnectionNumber(display.get()), POLLIN, 0};
-      if (left.count() <= 0 || poll(&connection, 1, static_cast<int>(left.count())) == 0) return false;
-    }
+    return WaitUntilPutDone(display.get(), image.get(), completionEvent, *errors,
+                            std::chrono::milliseconds(kMostPutWaitMilliseconds),
+                            [this](const XEvent& event) { Handle(event); });
   }
 
   void LayOutOutputs() {

@@ -1,7 +1,4 @@
 #include "platform/linux/x11/x11_window_presenter.h"
-
-#include <poll.h>
-
 #include <algorithm>
 #include <array>
 #include <chrono>
@@ -22,6 +19,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include "platform/linux/x11/put_wait.h"
 #include "platform/linux/x11/window_to_draw_in.h"
 #include "platform/linux/x11/x11_image.h"
 
@@ -125,37 +123,14 @@ struct X11WindowPresenter::Connection {
 
   // Takes in what has arrived, without waiting.
   void ReadEvents() {
-    while (XPending(display.get()) > 0) {
-      XEvent event;
-      XNextEvent(display.get(), &event);
-      Handle(event);
-    }
+    ReadPendingEvents(display.get(), [this](const XEvent& event) { Handle(event); });
   }
 
   // Until the server has done with the image; false when it did not answer.
   bool WaitForPut() {
-    if (!image || !image->Busy()) return true;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kMostPutWaitMilliseconds);
-    while (true) {
-      while (XPending(display.get()) > 0) {
-        XEvent event;
-        XNextEvent(display.get(), &event);
-        if (event.type == completionEvent) {
-          image->NoteDone();
-          return true;
-        }
-        Handle(event);
-      }
-      // An error for the put (the window went away) comes instead of the
-      // completion.
-      if (errors->LastError() != 0) {
-        image->NoteDone();
-        return true;
-      }
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-      pollfd connection{ConnectionNumber(display.get()), POLLIN, 0};
-      if (left.count() <= 0 || poll(&connection, 1, static_cast<int>(left.count())) == 0) return false;
-    }
+    return WaitUntilPutDone(display.get(), image.get(), completionEvent, *errors,
+                            std::chrono::milliseconds(kMostPutWaitMilliseconds),
+                            [this](const XEvent& event) { Handle(event); });
   }
 
   // Where the window is on the screen: two round trips, asked only when
@@ -168,12 +143,13 @@ struct X11WindowPresenter::Connection {
     int x = 0, y = 0;
     unsigned screenWidth = 0, screenHeight = 0, border = 0, rootDepth = 0;
     if (XTranslateCoordinates(display.get(), window, root, 0, 0, &rootX, &rootY, &child) == 0 ||
-        XGetGeometry(display.get(), root, &rootOfScreen, &x, &y, &screenWidth, &screenHeight, &border, &rootDepth) == 0) {
+        XGetGeometry(display.get(), root, &rootOfScreen, &x, &y, &screenWidth, &screenHeight, &border,
+                     &rootDepth) == 0) {
       seen = {0, 0, width, height};
       return;
     }
-    const ScreenRect onScreen = Intersection({rootX, rootY, width, height},
-                                             {0, 0, static_cast<int>(screenWidth), static_cast<int>(screenHeight)});
+    const ScreenRect onScreen = Intersection(
+        {rootX, rootY, width, height}, {0, 0, static_cast<int>(screenWidth), static_cast<int>(screenHeight)});
     seen = {onScreen.X - rootX, onScreen.Y - rootY, onScreen.Width, onScreen.Height};
     // Wholly off the screen: one pixel, so there is always an image.
     if (seen.Width <= 0 || seen.Height <= 0) seen = {0, 0, 1, 1};
@@ -202,7 +178,8 @@ struct X11WindowPresenter::Connection {
     for (const ScreenRect& asked : areas) {
       // Only what lies inside the window.
       const int x0 = std::clamp(asked.X, 0, width), y0 = std::clamp(asked.Y, 0, height);
-      const int x1 = std::clamp(asked.X + asked.Width, 0, width), y1 = std::clamp(asked.Y + asked.Height, 0, height);
+      const int x1 = std::clamp(asked.X + asked.Width, 0, width),
+                y1 = std::clamp(asked.Y + asked.Height, 0, height);
       if (x1 > x0 && y1 > y0) {
         outputs.push_back({{x0, y0, x1 - x0, y1 - y0}, SurfaceScaler(map, image->BytesPerPixel())});
       }
@@ -216,8 +193,11 @@ struct X11WindowPresenter::Connection {
 };
 
 X11WindowPresenter::X11WindowPresenter(XWindowId window, std::vector<ScreenRect> outputs)
-    : x_(std::make_unique<Connection>()), pacer_(FramePacer::Rule{.refreshHz = 0, .mostPerSecond = kMostFramesPerSecond, .schedule = FramePacer::Schedule::Ahead},
-             FramePacer::StandardTiming()) {
+    : x_(std::make_unique<Connection>()),
+      pacer_(
+          FramePacer::Rule{
+              .refreshHz = 0, .mostPerSecond = kMostFramesPerSecond, .schedule = FramePacer::Schedule::Ahead},
+          FramePacer::StandardTiming()) {
   Connection& x = *x_;
   x.display = OpenOwnDisplay();
   if (!x.display) NotAvailable("Cannot reach the X display to draw the saver window");
@@ -280,7 +260,8 @@ void X11WindowPresenter::Present(const Frame& frame, const std::span<const Frame
   x.mustDrawWhole = false;
   // A frame told whole over one the window shows: its bars stay as they are.
   constexpr std::array<FrameRect, 1> kAllOfTheFrame{{{0, 0, Frame::kWidth, Frame::kHeight}}};
-  const std::span<const FrameRect> redrawn = changed != nullptr ? *changed : std::span<const FrameRect>(kAllOfTheFrame);
+  const std::span<const FrameRect> redrawn =
+      changed != nullptr ? *changed : std::span<const FrameRect>(kAllOfTheFrame);
 
   // What is drawn, in the window's coordinates.
   x.drawn.clear();
@@ -317,8 +298,8 @@ void X11WindowPresenter::Present(const Frame& frame, const std::span<const Frame
     x.clip.clear();
     int x0 = x.width, y0 = x.height, x1 = 0, y1 = 0;
     for (const ScreenRect& rect : x.drawn) {
-      x.clip.push_back({static_cast<short>(rect.X), static_cast<short>(rect.Y), static_cast<unsigned short>(rect.Width),
-                        static_cast<unsigned short>(rect.Height)});
+      x.clip.push_back({static_cast<short>(rect.X), static_cast<short>(rect.Y),
+                        static_cast<unsigned short>(rect.Width), static_cast<unsigned short>(rect.Height)});
       x0 = std::min(x0, rect.X);
       y0 = std::min(y0, rect.Y);
       x1 = std::max(x1, rect.X + rect.Width);

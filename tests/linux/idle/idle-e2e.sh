@@ -110,6 +110,11 @@ inhibited_then_released() {
 
 # --- input, per desktop
 
+# A saver process shows before its window holds the keyboard; a key pressed
+# in between goes to the window that had it, as under any launcher. Input
+# meant for the saver waits for its window to have settled.
+saver_settled() { sleep 1; }
+
 x11_key() { xdotool key space; }
 x11_motion() { xdotool mousemove_relative -- 7 3; }
 
@@ -145,7 +150,7 @@ shows_comes_back_and_ends() {
   expect_saver $((seconds + 4)) "the first idle time"
   for input in key motion; do
     [[ $desktop == gnome ]] || [[ $input == motion ]] || expect_frame "the screen" 0,0,1280,720 "${desktop}_screenshot"
-    sleep 0.5  # the saver has its input by now
+    saver_settled
     "${desktop}_$input"
     expect_saver_ends 2 "$input"
     started=$(now_ms)
@@ -212,6 +217,7 @@ case_x11_the_freedesktop_inhibitor_it_serves_and_the_bus_going() { # xvfb
   grep -q 'org.freedesktop.ScreenSaver (served here)' "$work/watcher.log" || fail "the watcher does not serve org.freedesktop.ScreenSaver"
   hold freedesktop
   inhibited_then_released 2
+  saver_settled
   x11_key
   expect_saver_ends 2 "a key"
   # Held again, then its caller leaves without letting go.
@@ -234,6 +240,7 @@ case_x11_a_second_watcher_refuses_at_once_and_the_first_goes_on() { # xvfb
   grep -q 'already runs in this session' "$work/second.log" || fail "the second watcher said: $(cat "$work/second.log")"
   echo "the second watcher refused: $(cat "$work/second.log")"
   expect_saver 5 "the idle time, the second watcher refused"
+  saver_settled
   x11_key
   expect_saver_ends 2 "a key"
   expect_saver 5 "the next idle time"
@@ -369,6 +376,7 @@ case_sway_an_idle_inhibitor_holds_it_off_and_its_release_lets_it_come() { # sway
   start_watcher 1
   grep -q "compositor's org_kde_kwin_idle" "$work/watcher.log" || fail "not the compositor's org_kde_kwin_idle"
   inhibited_then_released 1
+  saver_settled
   sway_key
   expect_saver_ends 2 "a key"
 }
@@ -395,6 +403,7 @@ case_gnome_a_session_inhibitor_holds_it_off_and_its_release_lets_it_come() { # g
   start_watcher 1
   grep -q "GNOME's idle monitor" "$work/watcher.log" || fail "not GNOME's idle monitor"
   inhibited_then_released 1
+  saver_settled
   gnome_key
   expect_saver_ends 2 "a key"
 }
@@ -407,6 +416,7 @@ case_gnome_the_freedesktop_inhibitor_where_no_one_serves_it() { # gnome-shell --
   grep -q 'org.freedesktop.ScreenSaver (served here)' "$work/watcher.log" || fail "not served here"
   hold freedesktop
   inhibited_then_released 2
+  saver_settled
   gnome_key
   expect_saver_ends 2 "a key"
   tell INHIBITOR hold holding

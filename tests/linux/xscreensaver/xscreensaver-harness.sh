@@ -5,6 +5,8 @@
 # as that user, with the same private HOME. xss_cleanup undoes all of it.
 # Needs DISPLAY (an Xvfb of the test's own).
 
+source "$(dirname "${BASH_SOURCE[0]}")/../../support/test-users.sh"
+
 xss_user=
 xss_home=
 xss_daemon=
@@ -33,8 +35,8 @@ xss_setup() {
   xss_home=$(mktemp -d /tmp/vintrel-xss-home.XXXXXX)
   chmod 755 "$xss_home"
   if [[ $(id -u) -eq 0 ]]; then
-    xss_user=vintrel-xss-$$
-    useradd --system --no-create-home --home-dir "$xss_home" --shell /usr/sbin/nologin "$xss_user"
+    test_user_make vintrel-xss "$xss_home"
+    xss_user=$test_user
     xss_made_user=yes
     chown "$xss_user" "$xss_home"
   else
@@ -131,13 +133,7 @@ xss_cleanup() {
     kill "$xss_daemon" 2>/dev/null || true
     wait "$xss_daemon" 2>/dev/null || true
   fi
-  if [[ -n $xss_made_user ]]; then
-    # What the test's own user still runs, by id.
-    for pid in $(pgrep -u "$xss_user" || true); do
-      kill -KILL "$pid" 2>/dev/null || true
-    done
-    userdel "$xss_user" 2>/dev/null || true
-  fi
+  if [[ -n $xss_made_user ]]; then test_user_remove "$xss_user" || true; fi
   if [[ -n $xss_home ]]; then
     # What a session service mounted in the home (a document portal) goes
     # with its owner's processes; its mount point stays until unmounted.
