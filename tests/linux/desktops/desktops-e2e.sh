@@ -9,79 +9,28 @@
 #   desktops-e2e.sh CASE      (in the test kit's folder, under with-desktop)
 # Each case is a function case_NAME below; the comment after its opening
 # brace gives with-desktop's arguments, and CMake registers one test per case.
+# What the end-to-end scripts share is tests/support/e2e-lib.sh.
 # Keys and the pointer: mutter's remote-desktop interface on GNOME
 # (mutter-input.py), xdotool on the Xvfb a nested desktop shows on.
 # Pictures: gnome-screenshot on GNOME Shell, the Xvfb's root elsewhere.
 set -euo pipefail
 
-kit=$PWD
+kit=$(cd "$(dirname "$0")" && pwd)
 program=$kit/program/vintrel
-backdrop=$kit/program/vintrel.bmp
-frame_on_screen=$kit/tests/support/frame_on_screen.py
 work=$kit/work
 mkdir -p "$work"
+source "$kit/tests/support/e2e-lib.sh"
+trap end_case EXIT
 export XDG_CONFIG_HOME=$work/config
 read -r -a places <<<"$WITH_DESKTOP_OUTPUTS"
-
-saver=
-input_pid=
-window_pid=
-cleanup() {
-  local pid
-  for pid in $saver $window_pid $input_pid; do
-    kill "$pid" 2>/dev/null || true
-  done
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*" >&2
-  [[ ! -s $work/saver.log ]] || { echo "--- the saver's standard error:" >&2; cat "$work/saver.log" >&2; }
-  exit 1
-}
-wait_until() {
-  local seconds=$1 deadline
-  shift
-  deadline=$(($(date +%s%N) + seconds * 1000000000))
-  until "$@"; do
-    (($(date +%s%N) < deadline)) || return 1
-    sleep 0.02
-  done
-}
-
-# --- the saver's process
-
-start_saver() {
-  "$program" /s >"$work/saver.log" 2>&1 &
-  saver=$!
-}
-runs() { [[ -e /proc/$1 ]] && ! grep -q '^State:.*Z' "/proc/$1/status" 2>/dev/null; }
-saver_runs() { runs "$saver"; }
-saver_ended() { ! saver_runs; }
-# expect_end SECONDS STATUS WHAT
-expect_end() {
-  local seconds=$1 expected=$2 what=$3 status=0
-  wait_until "$seconds" saver_ended || fail "the saver still runs $seconds s after $what"
-  wait "$saver" || status=$?
-  saver=
-  ((status == expected)) || fail "the saver ended with status $status after $what, expected $expected"
-  echo "ended with status $status after $what"
-}
-expect_running() {
-  sleep "$1"
-  saver_runs || fail "the saver ended by itself after $2"
-  echo "still running after $2"
-}
 
 # --- input: what the desktop offers
 
 on_gnome() { [[ $WITH_DESKTOP == gnome-shell || $WITH_DESKTOP == mutter ]]; }
 start_input() {
   if on_gnome; then
-    coproc INPUT { exec /usr/bin/python3 "$kit/mutter-input.py"; }
-    input_pid=$INPUT_PID
-    local line
-    read -r -t 10 line <&"${INPUT[0]}" && [[ $line == ready ]] || fail "mutter's remote desktop did not start"
+    tool INPUT /usr/bin/python3 "$kit/mutter-input.py"
+    answer INPUT ready
     # Its keyboard and pointer appear now; a key sent at once would come
     # before a client could bind the new keyboard (as wtype's first).
     sleep 0.5
@@ -93,11 +42,7 @@ start_input() {
     xdotool mousemove $((x + w / 2)) $((y + h / 2))
   fi
 }
-send_input() {
-  local line
-  echo "$*" >&"${INPUT[1]}"
-  read -r -t 10 line <&"${INPUT[0]}" && [[ $line == ok ]] || fail "mutter's remote desktop did not take $*: $line"
-}
+send_input() { tell INPUT "$*" ok; }
 press_key() { if on_gnome; then send_input key 57; else xdotool key space; fi; }
 move_pointer() { if on_gnome; then send_input move 3 0; else xdotool mousemove_relative 3 0; fi; }
 
@@ -110,37 +55,17 @@ picture() {
     xwd -root -silent | convert xwd:- "$1"
   fi
 }
-# shows_frame K: output K (0-based) shows the moving frame, whole, at its fit.
-shows_frame() {
-  local x y w h tries
-  IFS=, read -r x y w h <<<"${places[$1]}"
-  for tries in $(seq 15); do
-    picture "$work/first.ppm"
-    sleep 0.3
-    picture "$work/second.ppm"
-    if python3 "$frame_on_screen" --window "$x" "$y" "$w" "$h" "$backdrop" "$work/first.ppm" "$work/second.ppm" \
-      >"$work/frame.txt"; then
-      return 0
-    fi
-    saver_runs || break
-    sleep 0.3
-  done
-  cp "$work/second.ppm" "$work/output-$1-last.ppm"
-  echo "output $1: $(cat "$work/frame.txt")" >&2
-  return 1
-}
 expect_every_output_covered() {
   local k
   for k in "${!places[@]}"; do
-    shows_frame "$k" || fail "output $k (${places[$k]}) does not show the whole frame"
-    echo "output $k (${places[$k]}) shows the whole frame"
+    expect_frame "output $k (${places[$k]})" "${places[$k]}" picture
   done
 }
 
 # A window of another program opens: the setup dialog (GTK, on Wayland).
 open_a_window() {
   GDK_BACKEND=wayland "$program" /c >"$work/window.log" 2>&1 &
-  window_pid=$!
+  helpers+=("$!")
 }
 
 overview_active() {
@@ -223,8 +148,7 @@ case_kwin_a_window_opened_mid_run_ends_it() { # kwin
 # whole-number scale of 2 would give.
 case_kwin_at_scale_1_5_toplevels_have_buffers_of_the_outputs_pixels() { # kwin --size 1920x1080 --scale 1.5
   start_input
-  WAYLAND_DEBUG=client VINTREL_DISPLAY=wayland-toplevel "$program" /s >"$work/saver.log" 2>&1 &
-  saver=$!
+  start env WAYLAND_DEBUG=client VINTREL_DISPLAY=wayland-toplevel "$program" /s
   expect_every_output_covered
   local sizes
   sizes=$(grep -o "create_buffer(new id wl_buffer@[0-9]*, [0-9]*, [0-9]*, [0-9]*" "$work/saver.log" |
@@ -274,7 +198,4 @@ case_cage_a_window_opened_mid_run_ends_it() { # cage
   a_window_opened_mid_run_ends_it
 }
 
-name=${1:?usage: desktops-e2e.sh CASE}
-declare -F "case_$name" >/dev/null || { echo "no case $name" >&2; exit 2; }
-"case_$name"
-echo "PASS: $name"
+run_case "$@"

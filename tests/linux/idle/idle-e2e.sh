@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # The real idle watcher, `vintrel --idle SECONDS`, on the desktops it serves:
-# X11 under Xvfb (tests/support/with-xvfb), headless sway (with-sway) and
-# headless GNOME Shell (with-gnome). Input: xdotool on X11; wtype and a
+# X11 under Xvfb (tests/support/with-xvfb), headless sway and headless GNOME
+# Shell (tests/support/with-desktop). Input: xdotool on X11; wtype and a
 # virtual pointer on sway; Mutter's remote desktop (vintrel-gnome-input) on
 # GNOME. Applications that hold idleness off: vintrel-idle-inhibitor.
 #   idle-e2e.sh CASE      (in the test kit's folder, or its copy)
 # Each case is a function case_NAME below; the comment after its opening
-# brace names the desktop and gives its harness's options, and CMake
-# registers one test per case.
+# brace names the desktop (xvfb, or with-desktop's) and gives its harness's
+# options, and CMake registers one test per case. What the end-to-end
+# scripts share is tests/support/e2e-lib.sh.
 set -euo pipefail
 
 kit=$(cd "$(dirname "$0")" && pwd)
@@ -24,37 +25,14 @@ if [[ -z ${XDG_RUNTIME_DIR:-} || $(id -u) -eq 0 ]]; then
   mkdir -m 700 "$XDG_RUNTIME_DIR"
 fi
 
+source "$kit/tests/support/e2e-lib.sh"
+# Its checks start processes (pgrep): asked less often.
+poll_seconds=0.05
+failure_log=$work/watcher.log
+failure_log_of="the watcher"
+# The watcher ends the savers it started.
 watcher=
-helpers=()
-cleanup() {
-  local pid
-  for pid in $watcher "${helpers[@]}"; do
-    kill "$pid" 2>/dev/null || true
-  done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*" >&2
-  [[ ! -s $work/watcher.log ]] || { echo "--- the watcher's standard error:" >&2; cat "$work/watcher.log" >&2; }
-  exit 1
-}
-
-# Polls a command until it succeeds or SECONDS pass.
-wait_until() {
-  local seconds=$1 deadline
-  shift
-  deadline=$(($(date +%s%N) + seconds * 1000000000))
-  until "$@"; do
-    (($(date +%s%N) < deadline)) || return 1
-    sleep 0.05
-  done
-}
-now_ms() { echo $(($(date +%s%N) / 1000000)); }
-
-# Whether the process still runs (an ended child stays a zombie until waited for).
-runs() { [[ -e /proc/$1 ]] && ! grep -q '^State:.*Z' "/proc/$1/status" 2>/dev/null; }
+trap '[[ -z $watcher ]] || kill "$watcher" 2>/dev/null || true; end_helpers; rm -rf "$work"' EXIT
 
 # --- the watcher and the savers it starts
 
@@ -97,43 +75,13 @@ expect_saver_ends() {
 # nothing of Vintrel is left.
 expect_watcher_end() {
   local status=0 saver_pid=${saver:-}
-  wait_until "$1" eval '! runs $watcher' || fail "the watcher still runs $1 s after $3"
+  wait_until "$1" ended "$watcher" || fail "the watcher still runs $1 s after $3"
   wait "$watcher" || status=$?
   ((status == $2)) || fail "the watcher ended with status $status after $3, expected $2"
   if [[ -n $saver_pid ]] && runs "$saver_pid"; then fail "its saver $saver_pid still runs after $3"; fi
   ! pgrep -f "^$program" >/dev/null || fail "vintrel still runs after $3: $(pgrep -af "^$program")"
   echo "the watcher ended with status $status after $3, nothing of it left"
   watcher=
-}
-
-# --- helper programs that take commands on standard input
-
-# tool NAME COMMAND...: COMMAND runs with its standard input and output on
-# the descriptors $NAME_IN and $NAME_OUT (several at once, where bash's
-# coprocesses are one at a time).
-tool() {
-  local name=$1
-  shift
-  mkfifo "$work/$name.in" "$work/$name.out"
-  "$@" <"$work/$name.in" >"$work/$name.out" 2>"$work/$name.log" &
-  helpers+=("$!")
-  declare -g "${name}_PID=$!"
-  exec {in}>"$work/$name.in"
-  exec {out}<"$work/$name.out"
-  declare -g "${name}_IN=$in" "${name}_OUT=$out"
-}
-# answer NAME EXPECTED: the tool's next line is EXPECTED, within 10 s.
-answer() {
-  local name=$1 expected=$2 out line
-  out=${name}_OUT
-  read -r -t 10 line <&"${!out}" && [[ $line == "$expected" ]] ||
-    fail "$name answered '${line:-}', not $expected: $(cat "$work/$name.log")"
-}
-# tell NAME LINE EXPECTED
-tell() {
-  local in=${1}_IN
-  echo "$2" >&"${!in}"
-  answer "$1" "$3"
 }
 
 # --- applications that hold idleness off
@@ -170,12 +118,7 @@ saver_settled() { sleep 1; }
 x11_key() { xdotool key space; }
 x11_motion() { xdotool mousemove_relative -- 7 3; }
 
-start_sway_pointer() {
-  tool POINTER "$kit/vintrel-virtual-pointer"
-  answer POINTER ready
-}
-sway_key() { wtype -s 300 -k space; }
-sway_motion() { tell POINTER "move 7 3" ok; }
+sway_motion() { pointer move 7 3; }
 
 start_gnome_input() {
   tool INPUT "$kit/vintrel-gnome-input"
@@ -191,25 +134,9 @@ gnome_motion() {
 
 # --- what the screen shows
 
-# The moving frame, whole, at its fit in the middle of a 1280 x 720 screen,
-# from screenshots taken with COMMAND FILE.
-frame_on_screen() {
-  local tries
-  for tries in $(seq 20); do
-    "$@" "$work/first.ppm"
-    sleep 0.3
-    "$@" "$work/second.ppm"
-    if python3 "$kit/tests/support/frame_on_screen.py" --window 0 0 1280 720 "$kit/program/vintrel.bmp" \
-      "$work/first.ppm" "$work/second.ppm" >"$work/frame.txt"; then
-      echo "the screen shows the saver's frame"
-      return 0
-    fi
-    sleep 0.2
-  done
-  fail "the screen does not show the saver's frame: $(cat "$work/frame.txt")"
-}
+# The moving frame, whole, at its fit in the middle of the 1280 x 720 screen.
 x11_screenshot() { import -window root -depth 8 "ppm:$1"; }
-sway_screenshot() { grim -t ppm -o HEADLESS-1 "$1"; }
+sway_screenshot() { sway_shot 1 "$1"; }
 
 # --- one cycle, on every desktop
 
@@ -222,7 +149,7 @@ shows_comes_back_and_ends() {
   start_watcher "$seconds"
   expect_saver $((seconds + 4)) "the first idle time"
   for input in key motion; do
-    [[ $desktop == gnome ]] || [[ $input == motion ]] || frame_on_screen "${desktop}_screenshot"
+    [[ $desktop == gnome ]] || [[ $input == motion ]] || expect_frame "the screen" 0,0,1280,720 "${desktop}_screenshot"
     saver_settled
     "${desktop}_$input"
     expect_saver_ends 2 "$input"
@@ -256,7 +183,7 @@ case_x11_sigint_ends_it_with_the_saver_showing_and_sigkill_leaves_no_saver() { #
   expect_saver 5 "the idle time"
   kill -KILL "$watcher"
   wait "$watcher" || true
-  wait_until 3 eval '! runs $saver' || fail "the saver still runs after its watcher was killed"
+  wait_until 3 ended "$saver" || fail "the saver still runs after its watcher was killed"
   watcher=
   echo "the saver ended with its killed watcher"
   xset s default
@@ -440,7 +367,7 @@ case_x11_idle_autostart_on_and_off() { # xvfb
 # --- sway: org_kde_kwin_idle, and its idle inhibitor
 
 case_sway_shows_the_saver_after_the_idle_time_and_after_each_input() { # sway --outputs 1
-  start_sway_pointer
+  start_virtual_pointer
   shows_comes_back_and_ends sway 1
 }
 
@@ -457,7 +384,7 @@ case_sway_an_idle_inhibitor_holds_it_off_and_its_release_lets_it_come() { # sway
 case_sway_losing_the_display_ends_it() { # sway --outputs 1
   start_watcher 1
   expect_saver 5 "the idle time"
-  kill "$WITH_SWAY_PID"
+  kill "$WITH_DESKTOP_PID"
   expect_watcher_end 3 3 "sway went"
   grep -q 'went away' "$work/watcher.log" || fail "the watcher said: $(cat "$work/watcher.log")"
   echo "it said: $(tail -n 1 "$work/watcher.log")"
@@ -465,12 +392,12 @@ case_sway_losing_the_display_ends_it() { # sway --outputs 1
 
 # --- GNOME Shell: Mutter's idle monitor, the session's inhibitors
 
-case_gnome_shows_the_saver_after_the_idle_time_and_after_each_input() { # gnome
+case_gnome_shows_the_saver_after_the_idle_time_and_after_each_input() { # gnome-shell --outputs 1 --no-overview
   start_gnome_input
   shows_comes_back_and_ends gnome 1
 }
 
-case_gnome_a_session_inhibitor_holds_it_off_and_its_release_lets_it_come() { # gnome --session-manager
+case_gnome_a_session_inhibitor_holds_it_off_and_its_release_lets_it_come() { # gnome-shell --outputs 1 --no-overview --session-manager
   start_gnome_input
   hold gnome-session
   start_watcher 1
@@ -483,7 +410,7 @@ case_gnome_a_session_inhibitor_holds_it_off_and_its_release_lets_it_come() { # g
 
 # No one serves org.freedesktop.ScreenSaver: the watcher does, and its
 # caller leaving the bus lets go too.
-case_gnome_the_freedesktop_inhibitor_where_no_one_serves_it() { # gnome
+case_gnome_the_freedesktop_inhibitor_where_no_one_serves_it() { # gnome-shell --outputs 1 --no-overview
   start_gnome_input
   start_watcher 2
   grep -q 'org.freedesktop.ScreenSaver (served here)' "$work/watcher.log" || fail "not served here"
@@ -501,7 +428,7 @@ case_gnome_the_freedesktop_inhibitor_where_no_one_serves_it() { # gnome
 # GNOME's settings daemon serves org.freedesktop.ScreenSaver and hands its
 # inhibitors to the session manager: the watcher leaves the name alone and
 # is held off all the same.
-case_gnome_the_freedesktop_inhibitor_through_the_settings_daemon() { # gnome --screensaver-proxy
+case_gnome_the_freedesktop_inhibitor_through_the_settings_daemon() { # gnome-shell --outputs 1 --no-overview --screensaver-proxy
   start_gnome_input
   # Held within the first idle time, the inhibitor's call being the proxy's.
   start_watcher 2
@@ -510,15 +437,12 @@ case_gnome_the_freedesktop_inhibitor_through_the_settings_daemon() { # gnome --s
   inhibited_then_released 2
 }
 
-case_gnome_the_shell_going_ends_it() { # gnome
+case_gnome_the_shell_going_ends_it() { # gnome-shell --outputs 1 --no-overview
   start_watcher 1
   expect_saver 5 "the idle time"
-  kill "$WITH_GNOME_SHELL_PID"
+  kill "$WITH_DESKTOP_PID"
   expect_watcher_end 5 3 "GNOME Shell went"
   echo "it said: $(tail -n 1 "$work/watcher.log")"
 }
 
-name=${1:?usage: idle-e2e.sh CASE}
-declare -F "case_$name" >/dev/null || { echo "no case $name" >&2; exit 2; }
-"case_$name"
-echo "PASS: $name"
+run_case "$@"

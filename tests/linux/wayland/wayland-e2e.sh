@@ -1,19 +1,21 @@
 #!/usr/bin/env bash
-# The real vintrel in a Wayland session: headless sway (tests/support/with-sway)
-# with 1280 x 720 outputs side by side, keys typed through wtype's virtual
-# keyboard, the pointer a zwlr_virtual_pointer_v1 (vintrel-virtual-pointer)
-# moved by sway, screenshots of one output by grim.
-#   wayland-e2e.sh CASE      (in the test kit's folder, under with-sway)
+# The real vintrel in a Wayland session: headless sway
+# (tests/support/with-desktop sway) with 1280 x 720 outputs side by side,
+# keys typed through wtype's virtual keyboard, the pointer a
+# zwlr_virtual_pointer_v1 (vintrel-virtual-pointer) moved by sway,
+# screenshots of one output by grim.
+#   wayland-e2e.sh CASE      (in the test kit's folder, under with-desktop)
 # Each case is a function case_NAME below; the comment after its opening
-# brace gives with-sway's options, and CMake registers one test per case.
+# brace gives with-desktop's arguments, and CMake registers one test per
+# case. What the end-to-end scripts share is tests/support/e2e-lib.sh.
 set -euo pipefail
 
-kit=$PWD
+kit=$(cd "$(dirname "$0")" && pwd)
 program=$kit/program/vintrel
-backdrop=$kit/program/vintrel.bmp
-frame_on_screen=$kit/tests/support/frame_on_screen.py
 work=$kit/work
 mkdir -p "$work"
+source "$kit/tests/support/e2e-lib.sh"
+trap end_case EXIT
 export XDG_CONFIG_HOME=$work/config
 settings=$XDG_CONFIG_HOME/vintrel/settings.ini
 
@@ -21,90 +23,14 @@ settings=$XDG_CONFIG_HOME/vintrel/settings.ini
 choose_x11=(env VINTREL_DISPLAY=x11)
 choose_toplevels=(env VINTREL_DISPLAY=wayland-toplevel)
 
-saver=
-pointer_pid=
-idle_pid=
-cleanup() {
-  local pid
-  for pid in $saver $idle_pid $pointer_pid; do
-    kill "$pid" 2>/dev/null || true
-  done
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*" >&2
-  [[ ! -s $work/saver.log ]] || { echo "--- the saver's standard error:" >&2; cat "$work/saver.log" >&2; }
-  exit 1
-}
-
-# Polls a command until it succeeds or SECONDS pass.
-wait_until() {
-  local seconds=$1 deadline
-  shift
-  deadline=$(($(date +%s%N) + seconds * 1000000000))
-  until "$@"; do
-    (($(date +%s%N) < deadline)) || return 1
-    sleep 0.02
-  done
-}
-
-# --- the saver's process
-
-start() {
-  "$@" >"$work/saver.log" 2>&1 &
-  saver=$!
-}
-start_saver() { start "$program" /s; }
-
-# Whether the process still runs (an ended child stays a zombie until waited for).
-runs() { [[ -e /proc/$1 ]] && ! grep -q '^State:.*Z' "/proc/$1/status" 2>/dev/null; }
-saver_runs() { runs "$saver"; }
-signal_saver() { kill -"$1" "$saver"; }
-saver_ended() { ! saver_runs; }
-
-# expect_end SECONDS STATUS WHAT: the saver ends within SECONDS with STATUS.
-expect_end() {
-  local seconds=$1 expected=$2 what=$3 status=0
-  wait_until "$seconds" saver_ended || fail "the saver still runs $seconds s after $what"
-  wait "$saver" || status=$?
-  saver=
-  ((status == expected)) || fail "the saver ended with status $status after $what, expected $expected"
-  echo "ended with status $status after $what"
-}
-
-# expect_running SECONDS WHAT: the saver is still running after that while.
-expect_running() {
-  sleep "$1"
-  saver_runs || fail "the saver ended by itself after $2"
-  echo "still running after $2"
-}
-
 # --- what the outputs show
 
-# shows_frame N: output HEADLESS-N shows the moving frame, whole, at its fit
-# (960 x 720 in the middle of 1280 x 720), within 20 s.
-shows_frame() {
-  local output=HEADLESS-$1 tries
-  for tries in $(seq 20); do
-    grim -t ppm -o "$output" "$work/first.ppm"
-    sleep 0.3
-    grim -t ppm -o "$output" "$work/second.ppm"
-    if python3 "$frame_on_screen" --window 0 0 1280 720 "$backdrop" "$work/first.ppm" "$work/second.ppm" >"$work/frame.txt"; then
-      return 0
-    fi
-    saver_runs || break
-    sleep 0.2
-  done
-  cp "$work/second.ppm" "$work/$output-last.ppm"
-  echo "$output: $(cat "$work/frame.txt")" >&2
-  return 1
-}
+# expect_frame_on N...: each output HEADLESS-N shows the moving frame, whole,
+# at its fit (960 x 720 in the middle of 1280 x 720).
 expect_frame_on() {
   local output
   for output in "$@"; do
-    shows_frame "$output" || fail "HEADLESS-$output does not show the whole frame"
-    echo "HEADLESS-$output shows the whole frame"
+    expect_frame "HEADLESS-$output" 0,0,1280,720 sway_shot "$output"
   done
 }
 
@@ -131,37 +57,22 @@ has_window() { views | awk -F '\t' -v pid="$1" -v shell="$2" '$1 == pid && $2 ==
 
 # --- input
 
-# The seat's pointer: without it sway has none to move.
-start_pointer() {
-  coproc POINTER { exec "$kit/vintrel-virtual-pointer"; }
-  pointer_pid=$POINTER_PID
-  local line
-  read -r -t 10 line <&"${POINTER[0]}" && [[ $line == ready ]] || fail "the virtual pointer did not start"
-}
-pointer() {
-  local line
-  echo "$*" >&"${POINTER[1]}"
-  read -r -t 10 line <&"${POINTER[0]}" && [[ $line == ok ]] || fail "the virtual pointer did not send $*"
-}
 move_cursor() { swaymsg seat - cursor move "$1" "$2" >/dev/null; }
-# The seat has no keyboard until wtype's virtual keyboard appears; the pause
-# lets the saver bind it before the press.
-press_key() { wtype -s 300 -k "$1"; }
 
 # --- the cases
 
-case_both_outputs_show_the_whole_frame() { # --outputs 2 --xwayland
+case_both_outputs_show_the_whole_frame() { # sway --outputs 2 --xwayland
   # A Wayland session has Xwayland's DISPLAY too: the native path is taken.
   start_saver
   expect_frame_on 1 2
-  press_key space
+  sway_key space
   expect_end 1 0 "a key"
 }
 
 # The native path's run maps no library of the X11 path (its module, SDL,
 # Xlib, xcb) nor of the setup dialog's (GTK), though Xwayland's DISPLAY is
 # there.
-case_the_native_path_maps_nothing_of_x11_or_gtk() { # --outputs 1 --xwayland
+case_the_native_path_maps_nothing_of_x11_or_gtk() { # sway --outputs 1 --xwayland
   start_saver
   expect_frame_on 1
   local mapped
@@ -169,13 +80,13 @@ case_the_native_path_maps_nothing_of_x11_or_gtk() { # --outputs 1 --xwayland
   ! grep -E '^(vintrel-x11|vintrel-dialogs|libSDL2|libX11|libxcb|libXi|libXext|libgtk|libgdk)[-.]' <<<"$mapped" ||
     fail "the saver on Wayland maps these: $(grep -E '^(vintrel|libSDL2|libX|libxcb|libgtk|libgdk)' <<<"$mapped" | tr '\n' ' ')"
   echo "maps: $(tr '\n' ' ' <<<"$mapped")"
-  press_key space
+  sway_key space
   expect_end 1 0 "a key"
 }
 
 # sway 1.7 can add a headless output but not unplug one (its global stays):
 # turned off and on again is as near as it comes.
-case_an_output_added_during_the_run_gets_its_surface_and_keeps_it_when_turned_off_and_on() { # --outputs 1
+case_an_output_added_during_the_run_gets_its_surface_and_keeps_it_when_turned_off_and_on() { # sway --outputs 1
   start_saver
   expect_frame_on 1
   swaymsg create_output >/dev/null
@@ -185,22 +96,22 @@ case_an_output_added_during_the_run_gets_its_surface_and_keeps_it_when_turned_of
   expect_frame_on 1
   swaymsg output HEADLESS-2 enable >/dev/null
   expect_frame_on 2
-  press_key space
+  sway_key space
   expect_end 1 0 "a key"
 }
 
-case_a_key_ends_the_run_within_a_second() { # --outputs 2
-  start_pointer
+case_a_key_ends_the_run_within_a_second() { # sway --outputs 2
+  start_virtual_pointer
   start_saver
   expect_frame_on 1
-  press_key a
+  sway_key a
   expect_end 1 0 "a key"
 }
 
 # What a pointer does over the saver's surfaces. Only movement ends the run:
 # a button or the wheel alone does not, on every backend; a motion after it does.
 pointer_input() {
-  start_pointer
+  start_virtual_pointer
   start_saver
   expect_frame_on 1
   expect_running 0.5 "the surfaces appeared under the pointer"
@@ -212,31 +123,31 @@ pointer_input_then_motion() {
   move_cursor 1 0
   expect_end 1 0 "a motion after $*"
 }
-case_a_button_alone_keeps_it_running() { # --outputs 2
+case_a_button_alone_keeps_it_running() { # sway --outputs 2
   pointer_input_then_motion pointer button left
 }
-case_a_wheel_step_alone_keeps_it_running() { # --outputs 2
+case_a_wheel_step_alone_keeps_it_running() { # sway --outputs 2
   pointer_input_then_motion pointer wheel 1
 }
-case_a_one_pixel_motion_ends_the_run_within_a_second() { # --outputs 2
+case_a_one_pixel_motion_ends_the_run_within_a_second() { # sway --outputs 2
   pointer_input
   move_cursor 1 0
   expect_end 1 0 "a one-pixel motion"
 }
 
-case_the_pointer_at_rest_keeps_it_running() { # --outputs 2
-  start_pointer
+case_the_pointer_at_rest_keeps_it_running() { # sway --outputs 2
+  start_virtual_pointer
   move_cursor 1500 300
   sleep 0.5
   start_saver
   expect_frame_on 1 2
   expect_running 3 "the pointer rested on the second output"
-  press_key space
+  sway_key space
   expect_end 1 0 "a key"
 }
 
-case_a_surface_entered_under_a_pointer_just_moving_keeps_it_running() { # --outputs 2
-  start_pointer
+case_a_surface_entered_under_a_pointer_just_moving_keeps_it_running() { # sway --outputs 2
+  start_virtual_pointer
   # The pointer moves up to the moment the saver starts: its surface is then
   # entered at a place the saver has never seen, which is no movement.
   local step
@@ -251,7 +162,7 @@ case_a_surface_entered_under_a_pointer_just_moving_keeps_it_running() { # --outp
   expect_end 1 0 "then a motion"
 }
 
-case_a_key_held_as_the_run_starts_keeps_it_running_until_a_new_press() { # --outputs 2
+case_a_key_held_as_the_run_starts_keeps_it_running_until_a_new_press() { # sway --outputs 2
   # Held down before the saver's keyboard exists, let go 3 s into the run:
   # neither is a press of the run's own.
   wtype -P space -s 3000 -p space &
@@ -261,32 +172,33 @@ case_a_key_held_as_the_run_starts_keeps_it_running_until_a_new_press() { # --out
   expect_frame_on 1
   wait "$holder"
   expect_running 0.5 "a key held as it started was let go"
-  press_key a
+  sway_key a
   expect_end 1 0 "then a key"
 }
 
-case_the_toplevel_path_covers_both_outputs() { # --outputs 2
+case_the_toplevel_path_covers_both_outputs() { # sway --outputs 2
   start "${choose_toplevels[@]}" "$program" /s
   expect_frame_on 1 2
   local fullscreen
   fullscreen=$(views | awk -F '\t' -v pid="$saver" '$1 == pid && $2 == "xdg_shell" && $4 == 1 { print $5 }' | sort -u | tr '\n' ' ')
   [[ $fullscreen == "HEADLESS-1 HEADLESS-2 " ]] ||
     fail "the saver's full-screen toplevels are on: '$fullscreen', expected one on each output"
-  press_key space
+  sway_key space
   expect_end 1 0 "a key"
 }
 
 # sway keeps the keyboard with the overlay when a window opens beneath it:
 # every output stays covered, and keys still end the run.
-case_a_window_opened_mid_run_stays_beneath_and_a_key_ends_it() { # --outputs 2
+case_a_window_opened_mid_run_stays_beneath_and_a_key_ends_it() { # sway --outputs 2
   start_saver
   expect_frame_on 1 2
   GDK_BACKEND=wayland "$program" /c >"$work/window.log" 2>&1 &
   local window=$!
+  helpers+=("$window")
   wait_until 30 has_view "$window" xdg_shell "Vintrel Setup" || fail "no window opened: $(views)"
   expect_running 1 "a window opened beneath"
   expect_frame_on 1 2
-  press_key space
+  sway_key space
   expect_end 1 0 "a key with the window open beneath"
   kill "$window"
 }
@@ -296,10 +208,10 @@ idle_savers() { pgrep -f "^$program /s\$" || true; }
 one_idle_saver() { [[ $(idle_savers | wc -l) -eq 1 ]]; }
 no_idle_saver() { [[ -z $(idle_savers) ]]; }
 
-case_swayidle_starts_it_on_idle_and_input_ends_it() { # --outputs 2
-  start_pointer
+case_swayidle_starts_it_on_idle_and_input_ends_it() { # sway --outputs 2
+  start_virtual_pointer
   swayidle -w timeout 1 "$program /s" >"$work/swayidle.log" 2>&1 &
-  idle_pid=$!
+  helpers+=("$!")
   local round
   for round in 1 2; do
     wait_until 10 one_idle_saver || fail "round $round: swayidle started no saver after an idle second"
@@ -308,7 +220,7 @@ case_swayidle_starts_it_on_idle_and_input_ends_it() { # --outputs 2
     # Its drawing is no activity: no second saver is started, it keeps running.
     expect_running 2 "round $round: two idle seconds"
     one_idle_saver || fail "round $round: more than one saver: $(idle_savers)"
-    if ((round == 1)); then press_key space; else move_cursor 1 0; fi
+    if ((round == 1)); then sway_key space; else move_cursor 1 0; fi
     wait_until 1 no_idle_saver || fail "round $round: the saver still runs 1 s after input"
     saver=
     echo "round $round: started on idle, ended by input"
@@ -333,24 +245,24 @@ box_shows_then() {
   "$@"
   expect_end 2 2 "$* with the box up"
 }
-case_the_set_up_failure_box_shows_and_enter_answers_it() { # --outputs 2
-  failure_box_then press_key Return
+case_the_set_up_failure_box_shows_and_enter_answers_it() { # sway --outputs 2
+  failure_box_then sway_key Return
 }
-case_sigterm_closes_the_set_up_failure_box() { # --outputs 1
+case_sigterm_closes_the_set_up_failure_box() { # sway --outputs 1
   failure_box_then signal_saver TERM
 }
 # Shared memory beyond the file-size limit can't hold the frame's pixels
 # (sway scales the frame: its buffers are the frame's 640 x 480, 1.2 MB):
 # the box says so, as X11 says it runs out of memory, and the run ends.
-case_pixels_beyond_the_file_size_limit_are_told_in_the_box() { # --outputs 1
+case_pixels_beyond_the_file_size_limit_are_told_in_the_box() { # sway --outputs 1
   start bash -c 'ulimit -f 1000 && exec "$0" /s' "$program"
-  box_shows_then press_key Return
+  box_shows_then sway_key Return
   grep -q "The file-size limit (ulimit -f) leaves no room for the saver window's pixels (640 x 480)" "$work/saver.log" ||
     fail "the box did not say why"
 }
 # A dialog module of another build is refused before it is used: the set-up
 # failure is then told on standard error alone, and the run ends.
-case_a_dialog_module_of_another_build_leaves_the_box_to_standard_error() { # --outputs 1
+case_a_dialog_module_of_another_build_leaves_the_box_to_standard_error() { # sway --outputs 1
   local broken=$work/broken
   mkdir -p "$broken"
   cp "$program" "$kit/program/vintrel.bmp" "$broken/"
@@ -361,7 +273,7 @@ case_a_dialog_module_of_another_build_leaves_the_box_to_standard_error() { # --o
   grep -q "is the setup dialog toolkit of another build" "$work/saver.log" || fail "the module's refusal was not told"
 }
 
-case_the_setup_dialog_opens_on_wayland_and_saves() { # --outputs 1 --xwayland
+case_the_setup_dialog_opens_on_wayland_and_saves() { # sway --outputs 1 --xwayland
   # Xwayland is there too: the dialog is GTK's Wayland window all the same.
   # wtype's keyboard comes with a keymap of its own after the dialog opened,
   # as a keyboard plugged in later does.
@@ -374,7 +286,7 @@ case_the_setup_dialog_opens_on_wayland_and_saves() { # --outputs 1 --xwayland
   echo "stored 250"
 }
 
-case_sigterm_ends_it() { # --outputs 2
+case_sigterm_ends_it() { # sway --outputs 2
   start_saver
   expect_frame_on 1 2
   signal_saver TERM
@@ -387,8 +299,8 @@ case_sigterm_ends_it() { # --outputs 2
 # about 0.2 s after it started); a motion after it still ends the run.
 # XWayland tells a wheel turn as a raw motion too, of its scroll axes only:
 # it is no movement, and not the pointer's first real position either.
-case_under_xwayland_a_wheel_turn_keeps_it_running() { # --outputs 2 --xwayland
-  start_pointer
+case_under_xwayland_a_wheel_turn_keeps_it_running() { # sway --outputs 2 --xwayland
+  start_virtual_pointer
   move_cursor 200 200
   sleep 0.3
   start "${choose_x11[@]}" "$program" /s
@@ -398,8 +310,8 @@ case_under_xwayland_a_wheel_turn_keeps_it_running() { # --outputs 2 --xwayland
   move_cursor 1 0
   expect_end 1 0 "then a motion"
 }
-case_under_xwayland_a_stale_pointer_keeps_it_running() { # --outputs 2 --xwayland
-  start_pointer
+case_under_xwayland_a_stale_pointer_keeps_it_running() { # sway --outputs 2 --xwayland
+  start_virtual_pointer
   move_cursor 200 200
   sleep 0.3
   start "${choose_x11[@]}" "$program" /s
@@ -409,7 +321,4 @@ case_under_xwayland_a_stale_pointer_keeps_it_running() { # --outputs 2 --xwaylan
   expect_end 1 0 "then a motion"
 }
 
-name=${1:?usage: wayland-e2e.sh CASE}
-declare -F "case_$name" >/dev/null || { echo "no case $name" >&2; exit 2; }
-"case_$name"
-echo "PASS: $name"
+run_case "$@"
