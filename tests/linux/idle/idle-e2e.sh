@@ -40,8 +40,16 @@ trap '[[ -z $watcher ]] || kill "$watcher" 2>/dev/null || true; end_helpers; rm 
 start_watcher() {
   local seconds=$1
   shift
-  # With SIGINT as a terminal gives it (a background job's is ignored).
-  env --default-signal=INT "$@" "$program" --idle "$seconds" 2>"$work/watcher.log" &
+  # With SIGINT as a terminal gives it (a background job's is ignored). On
+  # Wayland its savers tell their protocol traffic (WAYLAND_DEBUG) beside
+  # what the watcher says, so that a case can see a saver's window get the
+  # keyboard; watcher.log keeps only what the watcher and its savers say.
+  if [[ -n ${WAYLAND_DISPLAY:-} ]]; then
+    env --default-signal=INT WAYLAND_DEBUG=client "$@" "$program" --idle "$seconds" \
+      2> >(tee "$work/watcher.traffic" | grep --line-buffered -v '^\[' >"$work/watcher.log") &
+  else
+    env --default-signal=INT "$@" "$program" --idle "$seconds" 2>"$work/watcher.log" &
+  fi
   watcher=$!
   wait_until 15 grep -q 'watching for' "$work/watcher.log" || fail "the watcher did not start watching"
   echo "$(cat "$work/watcher.log")"
@@ -112,8 +120,25 @@ inhibited_then_released() {
 
 # A saver process shows before its window holds the keyboard; a key pressed
 # in between goes to the window that had it, as under any launcher. Input
-# meant for the saver waits for its window to have settled.
-saver_settled() { sleep 1; }
+# meant for the saver waits, with saver_settled DESKTOP, for what shows that
+# its window takes keys: on GNOME Shell (a full-screen toplevel) the
+# keyboard's entry after the last saver's connection; on sway (an overlay
+# that takes every keyboard, the test's own made only as it types) its frame
+# on the screen; on X11 its frame and a second for the focus.
+keyboard_entered() {
+  awk '/-> wl_display@1\.get_registry\(/ { entered = 0 } /wl_keyboard@[0-9]+\.enter\(/ { entered = 1 }
+       END { exit !entered }' "$work/watcher.traffic"
+}
+saver_settled() {
+  case $1 in
+    gnome) wait_until 10 keyboard_entered || fail "the saver's window did not get the keyboard within 10 s" ;;
+    sway) expect_frame "the screen" 0,0,1280,720 sway_screenshot ;;
+    x11)
+      expect_frame "the screen" 0,0,1280,720 x11_screenshot
+      sleep 1
+      ;;
+  esac
+}
 
 x11_key() { xdotool key space; }
 x11_motion() { xdotool mousemove_relative -- 7 3; }
@@ -149,8 +174,7 @@ shows_comes_back_and_ends() {
   start_watcher "$seconds"
   expect_saver $((seconds + 4)) "the first idle time"
   for input in key motion; do
-    [[ $desktop == gnome ]] || [[ $input == motion ]] || expect_frame "the screen" 0,0,1280,720 "${desktop}_screenshot"
-    saver_settled
+    saver_settled "$desktop"
     "${desktop}_$input"
     expect_saver_ends 2 "$input"
     started=$(now_ms)
@@ -217,7 +241,7 @@ case_x11_the_freedesktop_inhibitor_it_serves_and_the_bus_going() { # xvfb
   grep -q 'org.freedesktop.ScreenSaver (served here)' "$work/watcher.log" || fail "the watcher does not serve org.freedesktop.ScreenSaver"
   hold freedesktop
   inhibited_then_released 2
-  saver_settled
+  saver_settled x11
   x11_key
   expect_saver_ends 2 "a key"
   # Held again, then its caller leaves without letting go.
@@ -240,7 +264,7 @@ case_x11_a_second_watcher_refuses_at_once_and_the_first_goes_on() { # xvfb
   grep -q 'already runs in this session' "$work/second.log" || fail "the second watcher said: $(cat "$work/second.log")"
   echo "the second watcher refused: $(cat "$work/second.log")"
   expect_saver 5 "the idle time, the second watcher refused"
-  saver_settled
+  saver_settled x11
   x11_key
   expect_saver_ends 2 "a key"
   expect_saver 5 "the next idle time"
@@ -376,7 +400,7 @@ case_sway_an_idle_inhibitor_holds_it_off_and_its_release_lets_it_come() { # sway
   start_watcher 1
   grep -q "compositor's org_kde_kwin_idle" "$work/watcher.log" || fail "not the compositor's org_kde_kwin_idle"
   inhibited_then_released 1
-  saver_settled
+  saver_settled sway
   sway_key
   expect_saver_ends 2 "a key"
 }
@@ -403,7 +427,7 @@ case_gnome_a_session_inhibitor_holds_it_off_and_its_release_lets_it_come() { # g
   start_watcher 1
   grep -q "GNOME's idle monitor" "$work/watcher.log" || fail "not GNOME's idle monitor"
   inhibited_then_released 1
-  saver_settled
+  saver_settled gnome
   gnome_key
   expect_saver_ends 2 "a key"
 }
@@ -416,7 +440,7 @@ case_gnome_the_freedesktop_inhibitor_where_no_one_serves_it() { # gnome-shell --
   grep -q 'org.freedesktop.ScreenSaver (served here)' "$work/watcher.log" || fail "not served here"
   hold freedesktop
   inhibited_then_released 2
-  saver_settled
+  saver_settled gnome
   gnome_key
   expect_saver_ends 2 "a key"
   tell INHIBITOR hold holding
