@@ -14,21 +14,10 @@ namespace {
 using software_device::Frame;
 using software_device::FrameRect;
 
-// Past this many owed rectangles a buffer is redrawn whole.
-constexpr std::size_t kMostOwedRects = 8192;
-
 }  // namespace
 
 void SharedFrame::Owe(std::span<const FrameRect> const* changed) {
-  for (Slot& slot : slots_) {
-    if (slot.whole) continue;
-    if (changed == nullptr || slot.owed.size() + changed->size() > kMostOwedRects) {
-      slot.whole = true;
-      slot.owed.clear();
-    } else {
-      slot.owed.insert(slot.owed.end(), changed->begin(), changed->end());
-    }
-  }
+  for (Slot& slot : slots_) slot.owed.Add(changed);
 }
 
 SharedFrame::Slot* SharedFrame::FreeSlot() {
@@ -42,7 +31,7 @@ SharedFrame::Slot* SharedFrame::FreeSlot() {
     if (!slots_.empty()) return nullptr;  // one buffer still shows frames, if fewer
     throw Error(D3DERR_OUTOFVIDEOMEMORY, failure);
   }
-  slots_.push_back(Slot{std::move(buffer), true, {}});
+  slots_.push_back(Slot{std::move(buffer), {}});
   return &slots_.back();
 }
 
@@ -65,11 +54,11 @@ void SharedFrame::Draw(const Frame& frame, Slot& slot) {
       }
     }
   };
-  if (slot.whole) {
+  if (slot.owed.Whole()) {
     copy(0, 0, Frame::kWidth, Frame::kHeight);
     return;
   }
-  for (const FrameRect& rect : slot.owed) {
+  for (const FrameRect& rect : slot.owed.Rects()) {
     const int x0 = std::clamp(rect.X0, 0, Frame::kWidth), x1 = std::clamp(rect.X1, x0, Frame::kWidth);
     const int y0 = std::clamp(rect.Y0, 0, Frame::kHeight), y1 = std::clamp(rect.Y1, y0, Frame::kHeight);
     copy(x0, y0, x1, y1);
@@ -78,13 +67,12 @@ void SharedFrame::Draw(const Frame& frame, Slot& slot) {
 
 ShmBuffer* SharedFrame::Newest(const Frame& frame) {
   for (Slot& slot : slots_) {
-    if (!slot.whole && slot.owed.empty()) return slot.buffer.get();
+    if (slot.owed.Nothing()) return slot.buffer.get();
   }
   Slot* slot = FreeSlot();
   if (slot == nullptr) return nullptr;
   Draw(frame, *slot);
-  slot->whole = false;
-  slot->owed.clear();
+  slot->owed.Paid();
   return slot->buffer.get();
 }
 

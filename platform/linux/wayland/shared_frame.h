@@ -16,6 +16,7 @@
 #include <span>
 #include <vector>
 
+#include "platform/linux/wayland/owed_changes.h"
 #include "platform/linux/wayland/shm_buffer.h"
 #include "platform/software_device/frame.h"
 #include "platform/software_device/frame_presenter.h"
@@ -45,8 +46,7 @@ class SharedFrame {
  private:
   struct Slot {
     std::unique_ptr<ShmBuffer> buffer;
-    bool whole = true;                             // owes a whole redraw
-    std::vector<software_device::FrameRect> owed;  // changes since it was last drawn
+    OwedChanges owed;
   };
   Slot* FreeSlot();
   void Draw(const software_device::Frame& frame, Slot& slot);

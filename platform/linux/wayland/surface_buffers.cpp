@@ -17,10 +17,6 @@ using software_device::FrameRect;
 // was given last until the next one comes. A frame that finds both still
 // held waits for the next callback; more buffers would only take memory.
 constexpr std::size_t kMostBuffers = 2;
-// Past this many owed rectangles a buffer is redrawn whole: cheaper than
-// walking them all, and the list stays bounded. A frame of many flakes
-// changes a few hundred; a buffer owes those of two frames.
-constexpr std::size_t kMostOwedRects = 8192;
 // The compositor is told of the redrawn parts in tiles this size.
 constexpr int kDamageTile = 32;
 
@@ -36,15 +32,7 @@ void SurfaceBuffers::FrameDone(void* data, wl_callback* callback, std::uint32_t)
 }
 
 void SurfaceBuffers::Owe(std::span<const FrameRect> const* changed) {
-  for (Slot& slot : slots_) {
-    if (slot.whole) continue;
-    if (changed == nullptr || slot.owed.size() + changed->size() > kMostOwedRects) {
-      slot.whole = true;
-      slot.owed.clear();
-    } else {
-      slot.owed.insert(slot.owed.end(), changed->begin(), changed->end());
-    }
-  }
+  for (Slot& slot : slots_) slot.owed.Add(changed);
 }
 
 SurfaceBuffers::Slot* SurfaceBuffers::FreeSlot(int width, int height) {
@@ -65,7 +53,7 @@ SurfaceBuffers::Slot* SurfaceBuffers::FreeSlot(int width, int height) {
     if (!slots_.empty()) return nullptr;
     throw Error(D3DERR_OUTOFVIDEOMEMORY, failure);
   }
-  slots_.push_back(Slot{std::move(buffer), true, {}});
+  slots_.push_back(Slot{std::move(buffer), {}});
   return &slots_.back();
 }
 
@@ -79,10 +67,9 @@ void SurfaceBuffers::Present(int width, int height, const Draw& draw) {
   if (slot == nullptr) return;
   ShmBuffer& buffer = *slot->buffer;
   drawn_.clear();
-  const std::span<const FrameRect> owed(slot->owed);
-  draw(buffer, slot->whole ? nullptr : &owed, drawn_);
-  slot->whole = false;
-  slot->owed.clear();
+  const std::span<const FrameRect> owed = slot->owed.Rects();
+  draw(buffer, slot->owed.Whole() ? nullptr : &owed, drawn_);
+  slot->owed.Paid();
   wl_surface_attach(surface_, buffer.Get(), 0, 0);
   for (const ScreenRect& rect : DamageTiles(drawn_, width, height, kDamageTile)) {
     wl_surface_damage_buffer(surface_, rect.X, rect.Y, rect.Width, rect.Height);

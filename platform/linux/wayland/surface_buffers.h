@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/linux/scaling/screen_rect.h"
+#include "platform/linux/wayland/owed_changes.h"
 #include "platform/linux/wayland/shm_buffer.h"
 #include "platform/software_device/frame_presenter.h"
 
@@ -49,8 +50,7 @@ class SurfaceBuffers {
  private:
   struct Slot {
     std::unique_ptr<ShmBuffer> buffer;
-    bool whole = true;                             // owes a whole redraw
-    std::vector<software_device::FrameRect> owed;  // changes since it was last drawn
+    OwedChanges owed;
   };
   static void FrameDone(void* data, wl_callback* callback, std::uint32_t time);
   Slot* FreeSlot(int width, int height);
